@@ -7,8 +7,14 @@ zpty -w shell "PS1='>'; fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit
 zpty -w shell "zstyle ':completion:*' list-prompt ''; print READY"
 zpty -r -m shell setup '*READY*'
 zpty -n -w shell "$2"$'\t\t'
-sleep 1.5
+# The listing is complete when the prompt comes back under it; a single candidate is completed in
+# place and brings no prompt, so the wait is bounded.
 out=''
+deadline=$(( SECONDS + 10 ))
+while (( SECONDS < deadline )) && [[ ${out#*$2} != *'>'* ]]; do
+  zpty -r -t shell chunk && out+=$chunk || sleep 0.1
+done
+sleep 0.2
 while zpty -r -t shell chunk; do out+=$chunk; done
 print -r -- "$out"
 zpty -d shell
