@@ -15,6 +15,9 @@ packages=(
   xvfb openbox trayer xdotool x11-utils imagemagick
   # an Arial-metric sans-serif face, so the skin's layout fits as drawn
   fonts-liberation2
+  # packaging: manual pages from scdoc, the Debian package and the tools that check it, the shells
+  # the completions are tested in; Qt's SVG module for the skin painter's scalable icon
+  scdoc dpkg-dev lintian desktop-file-utils appstream man-db bash-completion zsh qt6-svg-dev
 )
 
 missing=()

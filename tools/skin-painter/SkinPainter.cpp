@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -383,11 +385,59 @@ QImage SkinPainter::ConnectFace(Face face) const {
 }
 
 QImage SkinPainter::Icon() const {
-    QImage image = Transparent(64, 64);
+    return DesktopIcon(64);
+}
+
+namespace {
+
+// The icon theme's fixed sizes that desktops look in, from menus and panels to docks.
+constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The emblem's tile keeps a margin of 1/32 of the icon, in whole pixels (at least one) so that its
+// edges stay crisp at every size.
+QRectF DesktopIconBox(int size) {
+    const qreal margin = std::max<qreal>(1, std::round(size / 32.0));
+    return QRectF(margin, margin, size - 2 * margin, size - 2 * margin);
+}
+
+} // namespace
+
+QImage SkinPainter::DesktopIcon(int size) const {
+    QImage image = Transparent(size, size);
     QPainter p(&image);
-    const QRectF box(2, 2, 60, 60);
+    const QRectF box = DesktopIconBox(size);
     DrawEmblem(p, box, AccentGradient(box), Qt::white);
     return image;
+}
+
+bool SkinPainter::WriteDesktopIcons(const QString& resourcesDir) const {
+    const QDir dir(resourcesDir + QStringLiteral("/icons/hicolor"));
+    bool ok = true;
+    for (const int size : kDesktopIconSizes) {
+        const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+        dir.mkpath(folder);
+        ok = DesktopIcon(size)
+                 .convertToFormat(QImage::Format_ARGB32)
+                 .save(dir.filePath(folder + QStringLiteral("/quellmark.png")), "PNG") &&
+             ok;
+    }
+
+    // The same drawing recorded as vector paths, on a 64-unit canvas.
+    dir.mkpath(QStringLiteral("scalable/apps"));
+    constexpr int kCanvas = 64;
+    QSvgGenerator svg;
+    svg.setFileName(dir.filePath(QStringLiteral("scalable/apps/quellmark.svg")));
+    svg.setSize(QSize(kCanvas, kCanvas));
+    svg.setViewBox(QRect(0, 0, kCanvas, kCanvas));
+    svg.setResolution(96); // so the canvas measures 64 pixels of a 96 dpi screen
+    svg.setTitle(QStringLiteral("Quellmark"));
+    svg.setDescription(QStringLiteral("The Quellmark icon: a wave over a plug"));
+    QPainter p;
+    if (!p.begin(&svg))
+        return false;
+    const QRectF box = DesktopIconBox(kCanvas);
+    DrawEmblem(p, box, AccentGradient(box), Qt::white);
+    return p.end() && ok;
 }
 
 // A white hand with a black outline, the index finger's tip at (5, 0): the cursor's hot spot.
@@ -552,5 +602,6 @@ bool SkinPainter::WriteAll(const QString& resourcesDir, const QString& previewPa
     for (const auto& [name, image] : files) {
         ok = image.save(dir.filePath(name), "PNG") && ok;
     }
+    ok = WriteDesktopIcons(resourcesDir) && ok;
     return rgba(Preview()).save(previewPath, "PNG") && ok;
 }

@@ -31,8 +31,14 @@ public:
     QImage ConnectFace(Face face) const;
 
     QImage Icon() const;
+    // The program's icon for the desktop's icon theme, SIZE x SIZE pixels.
+    QImage DesktopIcon(int size) const;
     QImage Cursor() const;
     QImage Preview() const;
+
+    // Writes the icon theme's pictures under icons/hicolor/ of the resources folder: a PNG at
+    // every size desktops look for, and a scalable SVG of the same drawing.
+    bool WriteDesktopIcons(const QString& resourcesDir) const;
 
 private:
     static QImage Transparent(int width, int height);
