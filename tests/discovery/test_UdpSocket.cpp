@@ -85,6 +85,25 @@ TEST(UdpSocket, WaitTimesOutAndCancelWakesItAtOnce) {
     EXPECT_FALSE(cancel.IsRaised());
 }
 
+TEST(UdpSocket, CancelWorksWithoutAWakeDescriptor) {
+    auto socket = BoundSocket();
+    ASSERT_TRUE(socket);
+    CancelSignal cancel(false); // as when no eventfd could be made
+    EXPECT_EQ(cancel.PollDescriptor(), -1);
+    EXPECT_FALSE(cancel.IsRaised());
+    std::thread raiser([&] {
+        std::this_thread::sleep_for(50ms);
+        cancel.Raise();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(socket->WaitReadable(30s, &cancel).status, WaitResult::Status::Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    raiser.join();
+    EXPECT_TRUE(cancel.IsRaised());
+    cancel.Reset();
+    EXPECT_FALSE(cancel.IsRaised());
+}
+
 TEST(UdpSocket, ClosedSocketFailsCleanly) {
     auto socket = BoundSocket();
     ASSERT_TRUE(socket);
