@@ -17,7 +17,7 @@ struct CommandLine {
     Action action = Action::Run;
     std::vector<std::string> interfaces;
     bool verbose = false; // each probe's diagnostic line goes to the standard error
-    std::string error; // with UsageError: what was wrong, one line without the program's name
+    std::string error;    // with UsageError: what was wrong, one line without the program's name
 
     static CommandLine Parse(const std::vector<std::string_view>& args);
     static CommandLine Parse(int argc, char** argv);

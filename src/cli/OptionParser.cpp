@@ -19,7 +19,10 @@ const OptionSpec* FindShort(std::span<const OptionSpec> specs, char name) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(text);
+    quoted.push_back('\'');
+    return quoted;
 }
 
 } // namespace
@@ -35,7 +38,8 @@ std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std:
         }
         if (arg.starts_with("--")) {
             const std::size_t eq = arg.find('=');
-            const std::string_view name = arg.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
+            const std::string_view name =
+                arg.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
             const std::string spelling = "--" + std::string(name);
             const OptionSpec* spec = FindLong(specs, name);
             if (!spec)
@@ -58,7 +62,7 @@ std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std:
             return "unexpected argument " + Quoted(arg);
         // One or more short options: flags bundled, the last may take a value.
         for (std::size_t k = 1; k < arg.size(); ++k) {
-            const std::string spelling = std::string("-") + arg[k];
+            const std::string spelling{'-', arg[k]};
             const OptionSpec* spec = FindShort(specs, arg[k]);
             if (!spec)
                 return "unknown option " + Quoted(spelling) + " (see --help)";

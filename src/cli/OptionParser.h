@@ -14,7 +14,7 @@
 
 struct OptionSpec {
     int id;
-    char shortName; // 0: none
+    char shortName;            // 0: none
     std::string_view longName; // without the leading dashes; empty: none
     bool takesValue = false;
 };

@@ -31,7 +31,7 @@ struct ScanPass::Step {
     std::size_t index = 0;
     std::u16string interfaceName;
     std::u16string address;
-    unsigned interfaceIndex = 0;  // 0: unknown, then no broadcast is taken for this adapter
+    unsigned interfaceIndex = 0;    // 0: unknown, then no broadcast is taken for this adapter
     std::uint32_t broadcastNet = 0; // where the probe went
     std::unique_ptr<DatagramSocket> socket;
     Clock::time_point deadline;
@@ -267,7 +267,8 @@ void ScanPass::ReadListener(Listener& listener) {
     }
 }
 
-void ScanPass::TakeDatagram(Step& step, std::span<const std::uint8_t, kReplySize> buffer, std::ptrdiff_t length) {
+void ScanPass::TakeDatagram(Step& step, std::span<const std::uint8_t, kReplySize> buffer,
+                            std::ptrdiff_t length) {
     // Anything but an accepted reply is dropped here and changes nothing of the step.
     if (length != static_cast<std::ptrdiff_t>(kReplySize)) {
         if (m_context.Observer)

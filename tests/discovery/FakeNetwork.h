@@ -225,8 +225,8 @@ public:
     int Waits = 0;
 
 private:
-    std::unique_ptr<DatagramSocket> Make(SocketScript script, std::vector<std::unique_ptr<SocketRecord>>& records,
-                                         int& error) {
+    std::unique_ptr<DatagramSocket> Make(SocketScript script,
+                                         std::vector<std::unique_ptr<SocketRecord>>& records, int& error) {
         records.push_back(std::make_unique<SocketRecord>());
         if (script.openError != 0) {
             error = script.openError;

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -281,8 +281,10 @@ TEST_F(ScanPassTest, OnlyAcceptedRepliesRestartTheWait) {
     };
     const Case cases[] = {
         {"silence", {}, 1000ms},
-        {"a junk drip every 900 ms", std::vector<std::pair<std::chrono::milliseconds, bool>>(20, {900ms, false}), 1000ms},
-        {"a junk drip every 500 ms", std::vector<std::pair<std::chrono::milliseconds, bool>>(40, {500ms, false}), 1000ms},
+        {"a junk drip every 900 ms",
+         std::vector<std::pair<std::chrono::milliseconds, bool>>(20, {900ms, false}), 1000ms},
+        {"a junk drip every 500 ms",
+         std::vector<std::pair<std::chrono::milliseconds, bool>>(40, {500ms, false}), 1000ms},
         {"a reply at 900 ms", {{900ms, true}}, 1900ms},
         {"junk, then a reply within the wait", {{600ms, false}, {300ms, true}}, 1900ms},
         {"a reply just too late", {{1000ms, true}}, 1000ms},
@@ -321,7 +323,8 @@ TEST_F(ScanPassTest, TwentyAcceptedRepliesEndTheStepAndLeaveTheRestQueued) {
 TEST_F(ScanPassTest, AllAdaptersWaitTogether) {
     std::vector<NetAdapter> five;
     for (int i = 0; i < 5; ++i)
-        five.push_back(MakeNetAdapter("eth" + std::to_string(i), {{"10.0." + std::to_string(i) + ".1", "255.255.255.0"}}));
+        five.push_back(MakeNetAdapter("eth" + std::to_string(i),
+                                      {{"10.0." + std::to_string(i) + ".1", "255.255.255.0"}}));
     m_source.Adapters = five;
     Script({});
     Script({SocketEvent::Datagram(Reply(1)).After(700ms)}); // ends at 1700 ms
@@ -359,12 +362,15 @@ TEST_F(ScanPassTest, WaitingTogetherStoresExactlyWhatOneAfterAnotherWould) {
                     event.kind == SocketEvent::Kind::WaitError)
                     break;
                 if (event.kind != SocketEvent::Kind::Datagram || event.bytes.size() != kReplySize ||
-                    !DiscoveryReply::Accepts(std::span<const std::uint8_t, kReplySize>(event.bytes.data(), kReplySize)))
+                    !DiscoveryReply::Accepts(
+                        std::span<const std::uint8_t, kReplySize>(event.bytes.data(), kReplySize)))
                     continue;
                 deadline = at + 1000ms;
                 DeviceEntry entry;
-                DiscoveryReply::Decode(std::span<const std::uint8_t, kReplySize>(event.bytes.data(), kReplySize), entry);
-                Stored device{std::u16string(FixedText(entry.MacText)), std::u16string(FixedText(entry.Model))};
+                DiscoveryReply::Decode(
+                    std::span<const std::uint8_t, kReplySize>(event.bytes.data(), kReplySize), entry);
+                Stored device{std::u16string(FixedText(entry.MacText)),
+                              std::u16string(FixedText(entry.Model))};
                 const bool known = std::any_of(stored.begin(), stored.end(),
                                                [&](const Stored& s) { return s.mac == device.mac; });
                 if (!known && stored.size() < kMaxDevices)
@@ -438,17 +444,19 @@ TEST_F(ScanPassTest, BroadcastRepliesCountForTheAdapterTheyArrivedOn) {
     Script({SocketEvent::Datagram(Reply(1)).After(100ms)});
     Script({});
     Script({});
-    m_sockets.ListenerScripts[limited] = {.events = {
-        SocketEvent::Datagram(Reply(2)).On(3),
-        SocketEvent::Datagram(Reply(2, "Twice")).On(2), // the same device heard on eth0 too
-        SocketEvent::Datagram(Reply(3)).On(7),          // an interface that is no adapter of the pass
-        SocketEvent::Datagram(Reply(1, "Again")).On(3),
-        SocketEvent::Datagram(std::vector<std::uint8_t>(9)).On(2),
-    }};
-    m_sockets.ListenerScripts[subnet0] = {.events = {
-        SocketEvent::Datagram(Reply(4)).After(500ms).On(2),
-        SocketEvent::Datagram(Reply(5)).On(3), // eth0's subnet broadcast, but it came in on eth1
-    }};
+    m_sockets.ListenerScripts[limited] = {
+        .events = {
+            SocketEvent::Datagram(Reply(2)).On(3),
+            SocketEvent::Datagram(Reply(2, "Twice")).On(2), // the same device heard on eth0 too
+            SocketEvent::Datagram(Reply(3)).On(7),          // an interface that is no adapter of the pass
+            SocketEvent::Datagram(Reply(1, "Again")).On(3),
+            SocketEvent::Datagram(std::vector<std::uint8_t>(9)).On(2),
+        }};
+    m_sockets.ListenerScripts[subnet0] = {
+        .events = {
+            SocketEvent::Datagram(Reply(4)).After(500ms).On(2),
+            SocketEvent::Datagram(Reply(5)).On(3), // eth0's subnet broadcast, but it came in on eth1
+        }};
     m_sockets.ListenerScripts[Ipv4FromBytes(10, 255, 255, 255)] = {.openError = EADDRINUSE, .events = {}};
 
     RunPass();

@@ -94,17 +94,35 @@ std::string EmulatorOptions::UsageText() {
 namespace {
 
 enum Option {
-    kConfig, kDevice, kListen, kAllowAnySource, kAnswerBy, kFlood, kDelay, kProbeLog, kReadyFile, kQuiet,
-    kHelp, kVersion,
+    kConfig,
+    kDevice,
+    kListen,
+    kAllowAnySource,
+    kAnswerBy,
+    kFlood,
+    kDelay,
+    kProbeLog,
+    kReadyFile,
+    kQuiet,
+    kHelp,
+    kVersion,
     kFirstFault // kFaults[i] has the id kFirstFault + i
 };
 
 std::vector<OptionSpec> OptionSpecs() {
     std::vector<OptionSpec> specs = {
-        {kConfig, 'c', "config", true},     {kDevice, 'd', "device", true},       {kListen, 'l', "listen", true},
-        {kAllowAnySource, 0, "allow-any-source"}, {kAnswerBy, 0, "answer-by", true}, {kFlood, 0, "flood", true},
-        {kDelay, 0, "delay", true},         {kProbeLog, 0, "probe-log", true},    {kReadyFile, 0, "ready-file", true},
-        {kQuiet, 'q', "quiet"},             {kHelp, 'h', "help"},                 {kVersion, 'V', "version"},
+        {kConfig, 'c', "config", true},
+        {kDevice, 'd', "device", true},
+        {kListen, 'l', "listen", true},
+        {kAllowAnySource, 0, "allow-any-source"},
+        {kAnswerBy, 0, "answer-by", true},
+        {kFlood, 0, "flood", true},
+        {kDelay, 0, "delay", true},
+        {kProbeLog, 0, "probe-log", true},
+        {kReadyFile, 0, "ready-file", true},
+        {kQuiet, 'q', "quiet"},
+        {kHelp, 'h', "help"},
+        {kVersion, 'V', "version"},
     };
     for (std::size_t i = 0; i < std::size(kFaults); ++i)
         specs.push_back({kFirstFault + static_cast<int>(i), 0, std::string_view(kFaults[i].name).substr(2)});

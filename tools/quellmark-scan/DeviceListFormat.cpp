@@ -95,8 +95,8 @@ std::string DeviceListFormat::Table(const std::vector<ScannedDevice>& devices, b
     using Row = std::array<Cell, 4>;
     std::vector<Row> rows;
     if (header)
-        rows.push_back(
-            {PlainCell("Description"), PlainCell("Model"), PlainCell("IP Address"), PlainCell("MAC Address")});
+        rows.push_back({PlainCell("Description"), PlainCell("Model"), PlainCell("IP Address"),
+                        PlainCell("MAC Address")});
     for (const ScannedDevice& device : devices)
         rows.push_back({TableCell(device.description), TableCell(device.model), TableCell(device.ip),
                         TableCell(device.mac)});

@@ -26,7 +26,8 @@ constexpr int kExitNothingScanned = 3;
 // full disk or a closed pipe is never taken for a list that was delivered.
 bool WriteOut(const std::string& text) {
     errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
     if (written)
         return true;
     std::fprintf(stderr, "quellmark-scan: cannot write to stdout: %s\n", std::strerror(errno ? errno : EIO));
@@ -34,7 +35,8 @@ bool WriteOut(const std::string& text) {
 }
 
 bool PrintDevices(const std::vector<ScannedDevice>& devices, const ScanOptions& options) {
-    return WriteOut(options.json ? DeviceListFormat::Json(devices) : DeviceListFormat::Table(devices, options.header));
+    return WriteOut(options.json ? DeviceListFormat::Json(devices)
+                                 : DeviceListFormat::Table(devices, options.header));
 }
 
 std::vector<ScannedDevice> DisplayedDevices(const DeviceTable& table) {

@@ -83,9 +83,10 @@ std::size_t IncompleteTail(std::string_view bytes) {
         const auto b0 = static_cast<std::uint8_t>(bytes[lead]);
         if ((b0 & 0xC0) == 0x80)
             continue; // a continuation byte: the lead lies further back
-        const std::size_t length = (b0 >= 0xC2 && b0 <= 0xDF) ? 2 : (b0 >= 0xE0 && b0 <= 0xEF) ? 3
-                                                                 : (b0 >= 0xF0 && b0 <= 0xF4) ? 4
-                                                                                              : 0;
+        const std::size_t length = (b0 >= 0xC2 && b0 <= 0xDF)   ? 2
+                                   : (b0 >= 0xE0 && b0 <= 0xEF) ? 3
+                                   : (b0 >= 0xF0 && b0 <= 0xF4) ? 4
+                                                                : 0;
         if (length <= back)
             return 0;
         if (back >= 2) {

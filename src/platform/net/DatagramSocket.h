@@ -52,8 +52,8 @@ public:
     // 255.255.255.255) at port, and tells each one's arrival interface. Other programs may listen
     // there too. Null with error set when it cannot be made; null with error 0 when this network
     // has no such thing.
-    virtual std::unique_ptr<DatagramSocket> OpenBroadcastListener(std::uint32_t broadcastNet, std::uint16_t port,
-                                                                  int& error) {
+    virtual std::unique_ptr<DatagramSocket> OpenBroadcastListener(std::uint32_t broadcastNet,
+                                                                  std::uint16_t port, int& error) {
         (void)broadcastNet;
         (void)port;
         error = 0;

@@ -84,7 +84,8 @@ WaitResult UdpSocket::WaitAny(std::span<UdpSocket* const> sockets, std::span<Wai
     bool closed = false;
     for (std::size_t i = 0; i < sockets.size(); ++i) {
         const bool isClosed = sockets[i]->m_fd < 0;
-        states[i] = {isClosed ? WaitResult::Status::Failed : WaitResult::Status::TimedOut, isClosed ? EBADF : 0};
+        states[i] = {isClosed ? WaitResult::Status::Failed : WaitResult::Status::TimedOut,
+                     isClosed ? EBADF : 0};
         closed = closed || isClosed;
     }
     if (closed)
@@ -93,7 +94,8 @@ WaitResult UdpSocket::WaitAny(std::span<UdpSocket* const> sockets, std::span<Wai
     for (;;) {
         if (cancel && cancel->IsRaised())
             return {WaitResult::Status::Cancelled, 0};
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() < 0)
             return {WaitResult::Status::TimedOut, 0};
         const auto slice = sliced ? std::min(left, kCancelPollSlice) : left;
