@@ -150,7 +150,7 @@ class BroadcastReplyTest(unittest.TestCase):
                   "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
                   "s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)\n"
                   "s.setsockopt(socket.SOL_SOCKET, socket.SO_BINDTODEVICE, b'br0')\n"
-                  "end = time.monotonic() + 4\n"
+                  "end = time.monotonic() + 20\n"
                   "while time.monotonic() < end:\n"
                   "    s.sendto(bytes.fromhex(sys.argv[1]), ('255.255.255.255', 28011))\n"
                   "    time.sleep(0.02)\n")
