@@ -125,8 +125,8 @@ private:
             const double owed = std::chrono::duration<double>(Clock::now() - m_start).count() * m_perSecond;
             while (static_cast<double>(m_sent) < owed) {
                 const bool wrong = m_sent % 2;
-                sendto(m_socket, wrong ? wrongType : shortJunk, wrong ? sizeof wrongType : sizeof shortJunk, 0,
-                       reinterpret_cast<sockaddr*>(&to), sizeof to);
+                sendto(m_socket, wrong ? wrongType : shortJunk, wrong ? sizeof wrongType : sizeof shortJunk,
+                       0, reinterpret_cast<sockaddr*>(&to), sizeof to);
                 ++m_sent;
             }
             m_end = Clock::now();
@@ -197,8 +197,8 @@ Measurement MeasurePass(const std::vector<std::string>& interfaces, int runs) {
 void Print(const char* label, const Measurement& m, double target) {
     const double wait = kDefaultReplyWaitMs / 1000.0;
     std::printf("%-28s %2u found  median %.4f s  (min %.4f, max %.4f)  = %.3f x the %.0f s wait  cpu %.3f s",
-                label, m.devicesFound, m.medianSeconds, m.minSeconds, m.maxSeconds, m.medianSeconds / wait, wait,
-                m.medianCpuSeconds);
+                label, m.devicesFound, m.medianSeconds, m.minSeconds, m.maxSeconds, m.medianSeconds / wait,
+                wait, m.medianCpuSeconds);
     if (target > 0)
         std::printf("  [target %.2f s: %s]", target, m.medianSeconds <= target ? "met" : "missed");
     std::printf("\n");
@@ -242,7 +242,8 @@ int main(int argc, char** argv) {
         const std::vector<std::string> names = SplitNames(argv[2]);
         const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
         char label[64];
-        std::snprintf(label, sizeof label, "%zu silent adapter%s", names.size(), names.size() == 1 ? "" : "s");
+        std::snprintf(label, sizeof label, "%zu silent adapter%s", names.size(),
+                      names.size() == 1 ? "" : "s");
         Print(label, MeasurePass(names, runs), 1.05);
         return 0;
     }
