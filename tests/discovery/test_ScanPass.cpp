@@ -399,7 +399,8 @@ TEST_F(ScanPassTest, WaitingTogetherStoresExactlyWhatOneAfterAnotherWould) {
                 const milliseconds after = delays[pick(8)];
                 const unsigned kind = pick(20);
                 // Twelve devices answer with a model that tells which reply this was.
-                auto reply = Reply(static_cast<int>(pick(12)), "R" + std::to_string(serial++));
+                const std::string model = std::to_string(serial++);
+                auto reply = Reply(static_cast<int>(pick(12)), model);
                 if (kind < 12) {
                     events.push_back(SocketEvent::Datagram(reply).After(after));
                 } else if (kind < 15) {
