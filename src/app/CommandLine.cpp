@@ -20,12 +20,7 @@ CommandLine CommandLine::Parse(const std::vector<std::string_view>& args) {
     std::string error = ParseOptions(kOptions, args, [&](const OptionFound& option) {
         switch (option.id) {
         case kInterface:
-            if (option.value.empty()) {
-                result.error = "option '" + option.spelling + "' needs an interface name";
-                return false;
-            }
-            result.interfaces.emplace_back(option.value);
-            return true;
+            return TakeInterfaceName(option, result.interfaces, result.error);
         case kVerbose:
             result.verbose = true;
             return true;

@@ -86,6 +86,15 @@ std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std:
     return {};
 }
 
+bool TakeInterfaceName(const OptionFound& option, std::vector<std::string>& names, std::string& error) {
+    if (option.value.empty()) {
+        error = "option " + Quoted(option.spelling) + " needs an interface name";
+        return false;
+    }
+    names.emplace_back(option.value);
+    return true;
+}
+
 std::vector<std::string_view> ArgumentsOf(int argc, char** argv) {
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i)

@@ -33,5 +33,8 @@ struct OptionFound {
 std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std::string_view> args,
                          const std::function<bool(const OptionFound&)>& take);
 
+// The interface option's value added to names; false with error set when it is empty.
+bool TakeInterfaceName(const OptionFound& option, std::vector<std::string>& names, std::string& error);
+
 // argv[1..argc) as views.
 std::vector<std::string_view> ArgumentsOf(int argc, char** argv);

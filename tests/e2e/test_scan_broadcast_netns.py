@@ -22,13 +22,12 @@ Needs: python3, iproute2.
 
 import atexit
 import os
-import re
-import signal
 import subprocess
 import sys
 import unittest
 
-from quellmark_e2e import SCAN, SKIP_EXIT, Emulator, config_line, scan_json
+from quellmark_e2e import (Emulator, delete_namespace, delete_stale_namespaces, devices_config, ip, namespaces,
+                           run_namespace_tests, scan_interfaces)
 
 PREFIX = "qm9-"
 RUN = f"{PREFIX}{os.getpid()}-"
@@ -36,32 +35,6 @@ HOST, NET_F, NET_G = RUN + "h", RUN + "f", RUN + "g"
 
 F1 = {"description": "Factory default", "model": "QM-500W", "ip": "192.168.77.2", "mac": "02-51-4D-0F-00-01"}
 G1 = {"description": "On the bridge", "model": "QM-1200 AV", "ip": "192.168.78.2", "mac": "02-51-4D-0B-00-01"}
-
-
-def ip(*args, check=True):
-    return subprocess.run(["ip"] + list(args), check=check, capture_output=True, text=True)
-
-
-def namespaces():
-    return [line.split()[0] for line in ip("netns", "list").stdout.splitlines() if line.strip()]
-
-
-def delete_namespace(name):
-    # Processes still inside (an emulator of a failed test) go first: they are ours.
-    for pid in ip("netns", "pids", name, check=False).stdout.split():
-        try:
-            os.kill(int(pid), signal.SIGKILL)
-        except (ProcessLookupError, ValueError):
-            pass
-    ip("netns", "del", name, check=False)
-
-
-def delete_stale_namespaces():
-    """Namespaces of earlier runs whose process is gone (a run killed by a time-out)."""
-    for name in namespaces():
-        match = re.fullmatch(PREFIX + r"(\d+)-[hfg]", name)
-        if match and not os.path.exists(f"/proc/{match.group(1)}"):
-            delete_namespace(name)
 
 
 def delete_our_namespaces():
@@ -96,21 +69,10 @@ def build_topology():
         ip("-n", NET_G, "route", "add", "broadcast", subnet, "dev", "br0", "table", "local")
 
 
-def config(*devices):
-    return "".join(config_line(d["ip"], d["mac"], d["model"], d["description"]) for d in devices)
-
-
-def scan(test, *interfaces):
-    args = []
-    for name in interfaces:
-        args += ["--interface", name]
-    return scan_json(test, *args, netns=HOST)
-
-
 class BroadcastReplyTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        delete_stale_namespaces()
+        delete_stale_namespaces(PREFIX)
         atexit.register(delete_our_namespaces)
         build_topology()
 
@@ -119,27 +81,27 @@ class BroadcastReplyTest(unittest.TestCase):
         delete_our_namespaces()
 
     def emulator(self, net, mode, *devices):
-        return Emulator("--allow-any-source", "--answer-by", mode, netns=net, config_text=config(*devices))
+        return Emulator("--allow-any-source", "--answer-by", mode, netns=net, config_text=devices_config(*devices))
 
     def test_device_outside_the_subnet_is_listed_when_it_answers_by_broadcast(self):
         for mode in ("limited", "directed"):
             with self.subTest(mode=mode), self.emulator(NET_F, mode, F1) as device:
-                self.assertEqual(scan(self, "qmf0"), [F1])
+                self.assertEqual(scan_interfaces(self, HOST, "qmf0"), [F1])
                 expected = "255.255.255.255" if mode == "limited" else "10.209.1.255"
                 self.assertIn(f"answering {expected}:28011", device.log())
 
     def test_device_outside_the_subnet_cannot_answer_by_unicast(self):
         # The reason broadcast replies matter: the device has no route back to the prober.
         with self.emulator(NET_F, "unicast", F1):
-            self.assertEqual(scan(self, "qmf0"), [])
+            self.assertEqual(scan_interfaces(self, HOST, "qmf0"), [])
 
     def test_broadcast_reply_seen_on_two_adapters_is_listed_once(self):
         # The bridge carries every broadcast to both host adapters: each adapter hears the
         # device's answers to both probes.
         for mode in ("limited", "directed"):
             with self.subTest(mode=mode), self.emulator(NET_G, mode, G1):
-                self.assertEqual(scan(self, "qmg0", "qmh0"), [G1])
-                self.assertEqual(scan(self, "qmh0", "qmg0"), [G1])
+                self.assertEqual(scan_interfaces(self, HOST, "qmg0", "qmh0"), [G1])
+                self.assertEqual(scan_interfaces(self, HOST, "qmh0", "qmg0"), [G1])
 
     def test_broadcast_reply_on_an_interface_not_scanned_is_not_taken(self):
         # While qmf0 is scanned, a valid reply is broadcast on net G again and again: it reaches
@@ -157,30 +119,13 @@ class BroadcastReplyTest(unittest.TestCase):
         broadcaster = subprocess.Popen(["ip", "netns", "exec", NET_G, sys.executable, "-c", sender, reply.hex()])
         try:
             with self.emulator(NET_F, "limited", F1):
-                self.assertEqual(scan(self, "qmf0"), [F1])
+                self.assertEqual(scan_interfaces(self, HOST, "qmf0"), [F1])
                 # The same broadcasts are taken by a pass that scans the bridge's side.
-                self.assertEqual(scan(self, "qmg0"), [G1])
+                self.assertEqual(scan_interfaces(self, HOST, "qmg0"), [G1])
         finally:
             broadcaster.kill()
             broadcaster.wait()
 
 
-def main():
-    if os.geteuid() != 0:
-        if os.environ.get("CI"):
-            print("FAIL: CI is set but this is not root: the namespace tests must run in CI", file=sys.stderr)
-            return 1
-        print("SKIPPED: the network-namespace tests need root (they create namespaces and veth links)",
-              file=sys.stderr)
-        return SKIP_EXIT
-    if not SCAN.exists():
-        print(f"{SCAN} is not built", file=sys.stderr)
-        return 1
-    # A time-out's SIGTERM still removes the namespaces (atexit runs on SystemExit).
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    program = unittest.main(exit=False)
-    return 0 if program.result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_namespace_tests())

@@ -4,6 +4,7 @@
 #include "SignalPipe.h"
 #include "discovery/DiscoveryProbe.h"
 #include "discovery/DiscoveryWire.h"
+#include "platform/net/PacketInfo.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -222,15 +223,7 @@ void Emulator::ReceiveAll() {
         ssize_t n = recvmsg(m_socket, &message, MSG_DONTWAIT);
         if (n < 0)
             return;
-        unsigned interfaceIndex = 0;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info{};
-                std::memcpy(&info, CMSG_DATA(header), sizeof info);
-                interfaceIndex = static_cast<unsigned>(info.ipi_ifindex);
-            }
-        }
-        HandleDatagram(buffer, static_cast<std::size_t>(n), source, interfaceIndex);
+        HandleDatagram(buffer, static_cast<std::size_t>(n), source, ArrivalInterface(message));
     }
 }
 

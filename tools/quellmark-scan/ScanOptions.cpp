@@ -54,12 +54,7 @@ ScanOptions::ParseResult ScanOptions::Parse(std::span<const std::string_view> ar
     std::string error = ParseOptions(kOptions, args, [&](const OptionFound& option) {
         switch (option.id) {
         case kInterface:
-            if (option.value.empty()) {
-                result.error = "option '" + option.spelling + "' needs an interface name";
-                return false;
-            }
-            result.options.interfaces.emplace_back(option.value);
-            return true;
+            return TakeInterfaceName(option, result.options.interfaces, result.error);
         case kJson:
             result.options.json = true;
             return true;

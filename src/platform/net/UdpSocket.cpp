@@ -1,6 +1,7 @@
 #include "platform/net/UdpSocket.h"
 
 #include "platform/net/CancelSignal.h"
+#include "platform/net/PacketInfo.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -149,14 +150,7 @@ ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::uint32
     const ssize_t length = recvmsg(m_fd, &message, MSG_TRUNC | MSG_DONTWAIT);
     if (length < 0)
         return {-1, errno, 0};
-    ReceiveResult result{static_cast<std::ptrdiff_t>(length), 0, 0};
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_PKTINFO) {
-            in_pktinfo info{};
-            std::memcpy(&info, CMSG_DATA(header), sizeof info);
-            result.interfaceIndex = static_cast<unsigned>(info.ipi_ifindex);
-        }
-    }
+    const ReceiveResult result{static_cast<std::ptrdiff_t>(length), 0, ArrivalInterface(message)};
     if (fromAddressNet)
         *fromAddressNet = from.sin_addr.s_addr;
     if (fromPort)
