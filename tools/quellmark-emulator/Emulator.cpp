@@ -211,19 +211,12 @@ void Emulator::ReceiveAll() {
     std::uint8_t buffer[2048];
     for (;;) {
         sockaddr_in source{};
-        iovec data{buffer, sizeof buffer};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-        msghdr message{};
-        message.msg_name = &source;
-        message.msg_namelen = sizeof source;
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        ssize_t n = recvmsg(m_socket, &message, MSG_DONTWAIT);
+        unsigned interfaceIndex = 0;
+        const ssize_t n =
+            ReceiveDatagram(m_socket, buffer, sizeof buffer, MSG_DONTWAIT, source, interfaceIndex);
         if (n < 0)
             return;
-        HandleDatagram(buffer, static_cast<std::size_t>(n), source, ArrivalInterface(message));
+        HandleDatagram(buffer, static_cast<std::size_t>(n), source, interfaceIndex);
     }
 }
 

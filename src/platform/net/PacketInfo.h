@@ -1,9 +1,13 @@
 #pragma once
 
-// IP_PKTINFO, read from a received datagram's control messages: which interface it came in on.
+// Receiving a datagram with the interface it came in on (IP_PKTINFO).
 
-#include <sys/socket.h>
+#include <cstddef>
+#include <netinet/in.h>
+#include <sys/types.h>
 
-// The arrival interface's index told by recvmsg's control messages; 0 when none tells it (the
-// socket has IP_PKTINFO off).
-unsigned ArrivalInterface(msghdr& message);
+// recvmsg of one datagram into buffer with flags: its length as recvmsg gives it (-1 with errno
+// set), its sender in from, and the index of the interface it arrived on in interfaceIndex (0
+// unless the socket has IP_PKTINFO on).
+ssize_t ReceiveDatagram(int fd, void* buffer, std::size_t size, int flags, sockaddr_in& from,
+                        unsigned& interfaceIndex);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -137,20 +136,13 @@ ReceiveResult UdpSocket::Receive(std::span<std::uint8_t> buffer) {
 ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::uint32_t* fromAddressNet,
                                      std::uint16_t* fromPort) {
     sockaddr_in from{};
-    iovec data{buffer.data(), buffer.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    unsigned interfaceIndex = 0;
     // MSG_TRUNC makes a datagram socket return the datagram's real length, not what was copied.
-    const ssize_t length = recvmsg(m_fd, &message, MSG_TRUNC | MSG_DONTWAIT);
+    const ssize_t length =
+        ReceiveDatagram(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT, from, interfaceIndex);
     if (length < 0)
         return {-1, errno, 0};
-    const ReceiveResult result{static_cast<std::ptrdiff_t>(length), 0, ArrivalInterface(message)};
+    const ReceiveResult result{static_cast<std::ptrdiff_t>(length), 0, interfaceIndex};
     if (fromAddressNet)
         *fromAddressNet = from.sin_addr.s_addr;
     if (fromPort)
