@@ -14,6 +14,9 @@ fi
 for t in "${targets[@]}"; do
   corpus=$(mktemp -d)
   echo "fuzz: $t for ${seconds}s"
-  "$t" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+  # Seeds kept in the tree (tests/fuzz/corpus/NAME for fuzz-NAME) are read, never written.
+  seeds=tests/fuzz/corpus/$(basename "$t" | sed 's/^fuzz-//')
+  [ -d "$seeds" ] || seeds=
+  "$t" -max_total_time="$seconds" -print_final_stats=1 "$corpus" ${seeds:+"$seeds"}
   rm -rf "$corpus"
 done

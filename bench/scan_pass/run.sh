@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Runs the scan-pass benchmark: ./bench/scan_pass/run.sh [RUNS] [BUILD_DIR]
-# Inside a private network namespace (unshare -rn, loopback only) when the kernel allows it, else
-# on this machine's loopback. Only lo is probed in either case.
+#
+# Over lo: inside a private network namespace (unshare -rn, loopback only) when the kernel allows
+# it, else on this machine's loopback. Then, as root only, over 1, 2, 5 and 10 silent adapters:
+# veth pairs whose host ends live in a namespace made here (the other ends in a second one, where
+# nothing answers); the namespaces carry this script's pid and are deleted at the end. Nothing
+# is probed outside them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-5}
@@ -11,7 +15,32 @@ if [ ! -x "$bench" ]; then
     exit 1
 fi
 if unshare -rn true 2>/dev/null; then
-    exec unshare -rn sh -c 'ip link set lo up && exec "$0" "$1"' "$bench" "$runs"
+    unshare -rn sh -c 'ip link set lo up && exec "$0" "$1"' "$bench" "$runs"
+else
+    echo "bench: no private namespace (unshare -rn unavailable); running on this machine's loopback" >&2
+    "$bench" "$runs"
 fi
-echo "bench: no private namespace (unshare -rn unavailable); running on this machine's loopback" >&2
-exec "$bench" "$runs"
+
+if [ "$(id -u)" != 0 ]; then
+    echo "silent adapters: skipped (making veth pairs in namespaces needs root)"
+    exit 0
+fi
+host=qm9-bench-$$-h
+peer=qm9-bench-$$-p
+cleanup() { ip netns del "$host" 2>/dev/null || true; ip netns del "$peer" 2>/dev/null || true; }
+trap cleanup EXIT
+ip netns add "$host"
+ip netns add "$peer"
+names=()
+for i in $(seq 0 9); do
+    ip -n "$host" link add "qmv$i" type veth peer name "eth$i" netns "$peer"
+    ip -n "$host" addr add "10.210.$i.1/24" dev "qmv$i"
+    ip -n "$host" link set "qmv$i" up
+    ip -n "$peer" link set "eth$i" up
+    names+=("qmv$i")
+done
+echo "scan pass over silent veth adapters, $runs runs each"
+for n in 1 2 5 10; do
+    list=$(IFS=,; echo "${names[*]:0:$n}")
+    ip netns exec "$host" "$bench" --silent "$list" "$runs"
+done

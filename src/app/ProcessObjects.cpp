@@ -19,8 +19,11 @@ ProcessObjects::ProcessObjects(std::vector<std::string> interfaces)
 
 ScanContext ProcessObjects::MakeScanContext() {
     ScanContext context(Adapters, Devices, Source, Sockets);
-    // One line per probe: invisible in normal use, there for whoever starts the program from a
-    // terminal. Written whole, so lines of the worker and the start-up pass never mix.
+    // One line per probe, only on request: a windowed program's stderr ends up in the journal,
+    // which a line every minute would fill. Written whole, so lines of the worker and the
+    // start-up pass never mix.
+    if (!Verbose)
+        return context;
     context.Diagnostic = [](std::string_view line) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
         std::fflush(stderr);

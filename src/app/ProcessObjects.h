@@ -18,9 +18,11 @@
 struct ProcessObjects {
     explicit ProcessObjects(std::vector<std::string> interfaces);
 
-    // A scan context over these objects; every probe's diagnostic line goes to the standard error.
+    // A scan context over these objects; with Verbose, every probe's diagnostic line goes to the
+    // standard error.
     ScanContext MakeScanContext();
 
+    bool Verbose = false;
     AdapterTable Adapters;
     DeviceTable Devices;
     LinuxAdapterSource Source;

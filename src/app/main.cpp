@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     }
 
     ProcessObjects objects(commandLine.interfaces);
+    objects.Verbose = commandLine.verbose;
     // A name that is no interface here is a mistake on the command line; probing the remaining
     // ones silently would hide it.
     const std::vector<std::string> missing = objects.Source.MissingInterfaces();

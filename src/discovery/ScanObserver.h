@@ -20,7 +20,9 @@ enum class IgnoreReason {
 };
 
 struct SocketErrorReport {
-    std::string_view Operation;    // "socket", "bind", "sendto", "poll", "recv", "close"
+    // "socket", "bind", "sendto", "poll", "recv", "close"; "listen" when a broadcast listener
+    // could not be made (only broadcast replies are missed then)
+    std::string_view Operation;
     std::u16string_view Interface; // the adapter's name
     std::u16string_view Address;   // the adapter's first address text
     int Error = 0;                 // errno

@@ -4,23 +4,36 @@
 //
 // It rebuilds the inventory, refuses to scan more than 10 adapters (the previous result stays),
 // clears the device records, then for each adapter binds a socket to the adapter's first address
-// (port 28011), sends the probe to that address's directed broadcast (port 28010) and reads up
-// to 20 datagrams, each within the reply wait, storing every new device. At the end the records
-// are copied into the display copy. The adapter count is read again before every step, because
-// the inventory is rebuilt during a pass when an address turns out to be unusable.
+// (port 28011) and sends the probe to that address's directed broadcast (port 28010). Once every
+// adapter has been probed, it waits on all their sockets together: each adapter's step keeps its
+// own rules and ends one reply wait after its probe or its last accepted reply, after its 20th
+// accepted reply, or when its wait fails. A datagram that is no reply is read and dropped: it
+// neither counts nor restarts the wait, so nobody on the network can stall a pass or end a step
+// early with junk. At the end the replies are stored adapter by adapter in table order, and within
+// an adapter in arrival order, which is exactly what probing the adapters one after another would
+// store; then the records are copied into the display copy.
 //
-// Runs to completion on the calling thread. Errors only shape the result; the context's observer
-// hears why. A raised cancel signal ends the pass at the next wait and leaves the display copy
-// as it was.
+// Replies that a device sends by broadcast (to the adapter's directed broadcast or to
+// 255.255.255.255, port 28011) instead of to the probing socket count for the adapter they
+// arrived on: a device whose address lies outside the computer's subnet can answer no other way,
+// and Linux does not deliver broadcasts to a socket bound to a unicast address.
+//
+// The adapter count is read again before every probe, because the inventory is rebuilt when an
+// address turns out to be unusable. Runs to completion on the calling thread. Errors only shape
+// the result; the context's observer hears why. A raised cancel signal ends the pass at once and
+// leaves the display copy as it was.
 
 #include "discovery/DiscoveryWire.h"
 #include "discovery/ScanContext.h"
 #include "discovery/ScanObserver.h"
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class DatagramSocket;
 
@@ -32,7 +45,10 @@ enum class ScanOutcome {
 
 class ScanPass {
 public:
-    explicit ScanPass(const ScanContext& context) : m_context(context) {}
+    explicit ScanPass(const ScanContext& context);
+    ~ScanPass();
+    ScanPass(const ScanPass&) = delete;
+    ScanPass& operator=(const ScanPass&) = delete;
 
     ScanOutcome Run();
 
@@ -41,18 +57,31 @@ public:
     static std::string DiagnosticLine(std::uint32_t destinationNet);
 
 private:
+    struct Step;
+    struct Listener;
+    using Reply = std::array<std::uint8_t, kReplySize>;
+
     std::unique_ptr<DatagramSocket> OpenProbeSocket(std::uint32_t addressNet);
+    void OpenBroadcastListener(std::uint32_t broadcastNet);
     void SendProbe(DatagramSocket& socket, std::uint32_t addressNet, std::uint32_t maskNet);
     // False when the pass was cancelled during the wait.
-    bool CollectReplies(DatagramSocket& socket);
+    bool CollectReplies();
+    void ReadStep(Step& step);
+    void ReadListener(Listener& listener);
+    void TakeDatagram(Step& step, std::span<const std::uint8_t, kReplySize> buffer, std::ptrdiff_t length);
+    void EndStep(Step& step);
     void StoreReply(std::span<const std::uint8_t, kReplySize> reply);
 
+    void SetCurrentAdapter(const Step& step);
     void Skip(SkipReason reason);
     void ReportSocketError(const char* operation, int error);
     bool IsCancelled() const;
 
     const ScanContext& m_context;
-    // The adapter of the current step, for reports.
+    std::vector<Step> m_steps; // in probing order
+    std::vector<Listener> m_listeners;
+    std::vector<std::uint32_t> m_listenerAddresses; // every broadcast address tried, opened or not
+    // The adapter that reports are about.
     std::size_t m_index = 0;
     std::u16string m_interface;
     std::u16string m_address;

@@ -11,15 +11,20 @@ TEST(CommandLine, InterfacesAreKeptInTheOrderGiven) {
     EXPECT_TRUE(none.interfaces.empty());
 
     const CommandLine line =
-        CommandLine::Parse({"--interface", "lo", "--interface=eth1", "--interface", "lo"});
+        CommandLine::Parse({"--interface", "lo", "--interface=eth1", "-i", "wlan0", "-ieth2", "-v"});
     EXPECT_EQ(line.action, Action::Run);
-    EXPECT_EQ(line.interfaces, (std::vector<std::string>{"lo", "eth1", "lo"}));
+    EXPECT_EQ(line.interfaces, (std::vector<std::string>{"lo", "eth1", "wlan0", "eth2"}));
+    EXPECT_TRUE(line.verbose);
+    EXPECT_FALSE(CommandLine::Parse({"-i", "lo"}).verbose);
+    EXPECT_TRUE(CommandLine::Parse({"--verbose"}).verbose);
 }
 
 TEST(CommandLine, HelpAndVersionWinOverTheRest) {
     EXPECT_EQ(CommandLine::Parse({"--help"}).action, Action::ShowHelp);
     EXPECT_EQ(CommandLine::Parse({"-h"}).action, Action::ShowHelp);
     EXPECT_EQ(CommandLine::Parse({"--interface", "lo", "--version"}).action, Action::ShowVersion);
+    EXPECT_EQ(CommandLine::Parse({"-V"}).action, Action::ShowVersion);
+    EXPECT_EQ(CommandLine::Parse({"-vh"}).action, Action::ShowHelp);
     EXPECT_NE(CommandLine::UsageText().find("--interface NAME"), std::string::npos);
     EXPECT_EQ(CommandLine::VersionText().rfind("quellmark", 0), 0u);
 }
@@ -30,10 +35,13 @@ TEST(CommandLine, AnythingElseIsAUsageError) {
         {"--interface="},
         {"--interface", ""},
         {"--iface", "lo"},
-        {"-i", "lo"},
+        {"-i"},
+        {"-i", ""},
+        {"-x"},
+        {"--verbose=yes"},
         {"lo"},
         {"--interface", "lo", "extra"},
-        {"--"},
+        {"--", "lo"},
         {"-"},
     };
     for (const auto& args : cases) {

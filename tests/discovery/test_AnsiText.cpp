@@ -31,8 +31,20 @@ INSTANTIATE_TEST_SUITE_P(
                                u"K\u00FCche"},
                     DecodeCase{"Windows1252High", "\x80\x93\x9F", u"\u20AC\u201C\u0178"},
                     DecodeCase{"UndefinedWindows1252", "\x81\x8D", u"\u0081\u008D"},
-                    DecodeCase{"Mixed", "\xC3\xA9\xE9", u"\u00E9\u00E9"},
-                    DecodeCase{"TruncatedSequence", "a\xE2\x82", u"a\u00E2\u201A"},
+                    DecodeCase{"Mixed", "\xE9\xC3\xA9", u"\u00E9\u00E9"},
+                    // Valid UTF-8 cut in the middle of its last character: the cut one is dropped.
+                    DecodeCase{"CutThreeByteSequence", "a\xE2\x82", u"a"},
+                    DecodeCase{"CutAfterUtf8",
+                               "K\xC3\xBC"
+                               "che \xC3",
+                               u"K\u00FCche "},
+                    DecodeCase{"CutFourByteSequence", "\xC3\xA9\xF0\x9F\x94", u"\u00E9"},
+                    // A lone lead byte after ASCII reads as the Windows-1252 word it far likelier is;
+                    // so does a tail after bytes that are not UTF-8, or one that could not go on.
+                    DecodeCase{"Windows1252WordEnd", "Caf\xE9", u"Caf\u00E9"},
+                    DecodeCase{"TailAfterWindows1252", "\xE9t\xE9\xC3\xA9\xE2\x82",
+                               u"\u00E9t\u00E9\u00E9\u00E2\u201A"},
+                    DecodeCase{"TailThatCannotGoOn", "\xC3\xA9\xE0\x80", u"\u00E9\u00E0\u20AC"},
                     DecodeCase{"OverlongSlash", "\xC0\xAF", u"\u00C0\u00AF"},
                     DecodeCase{"EncodedSurrogate", "\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},
                     DecodeCase{"Empty", "", u""}),

@@ -169,7 +169,8 @@ TEST_F(FakeSysfs, ExplicitListTakesExactlyThoseInItsOrderAndReportsUnknownNames)
     AddInterface("veth0", 7);
     m_addresses = {{"lo", "127.0.0.1", "255.0.0.0"}};
 
-    auto source = Source({"veth0", "nosuch0", "lo", "../net", ""});
+    // A name given twice is one interface, where it was first named.
+    auto source = Source({"veth0", "nosuch0", "lo", "../net", "", "veth0", "nosuch0"});
     EXPECT_EQ(Names(source.ListAdapters()), (std::vector<std::string>{"veth0", "lo"}));
     EXPECT_EQ(source.MissingInterfaces(), (std::vector<std::string>{"nosuch0", "../net", ""}));
     EXPECT_TRUE(Source({"lo"}).MissingInterfaces().empty());

@@ -8,10 +8,14 @@
 #include "platform/net/AnsiText.h"
 #include "platform/net/Ipv4Text.h"
 
+#include <algorithm>
 #include <bit>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 std::vector<std::uint8_t> Reply(int device, std::string model = "Model A",
                                 std::string description = "Office") {
@@ -233,7 +237,7 @@ TEST_F(ScanPassTest, StepEndsAtATimeoutOrAFailedWait) {
     EXPECT_EQ(DisplayText(0, kDisplayMacText), MacOf(1));
 }
 
-TEST_F(ScanPassTest, DatagramsThatAreNoReplyAreIgnoredButCount) {
+TEST_F(ScanPassTest, DatagramsThatAreNoReplyAreDroppedWithoutCounting) {
     OneAdapter();
     auto longer = Reply(1);
     longer.push_back(0);
@@ -247,21 +251,233 @@ TEST_F(ScanPassTest, DatagramsThatAreNoReplyAreIgnoredButCount) {
     std::vector<SocketEvent> events = {
         SocketEvent::Datagram(longer), SocketEvent::Datagram(shorter), SocketEvent::Datagram(wrongType),
         SocketEvent::Datagram(littleEndianType), SocketEvent::ReceiveError(ECONNREFUSED)};
-    // 15 more wrong datagrams use up the 20 reads: the good reply after them is never read.
-    for (int i = 0; i < 15; ++i)
+    // A burst of junk ahead of the replies: it used to fill the 20 reads and hide the devices.
+    for (int i = 0; i < 40; ++i)
         events.push_back(SocketEvent::Datagram(shorter));
-    events.push_back(SocketEvent::Datagram(Reply(5)));
+    for (int d = 5; d < 8; ++d)
+        events.push_back(SocketEvent::Datagram(Reply(d)).After(5ms));
     Script(events);
 
     RunPass();
-    EXPECT_EQ(m_sockets.Records[0]->receives, 20);
-    EXPECT_EQ(m_devices.DisplayCount, 0);
-    ASSERT_GE(m_observer.ignored.size(), 4u);
+    EXPECT_EQ(m_devices.DisplayCount, 3);
+    EXPECT_EQ(DisplayText(0, kDisplayMacText), MacOf(5));
+    ASSERT_EQ(m_observer.ignored.size(), 44u);
     EXPECT_EQ(m_observer.ignored[0], std::make_pair(std::ptrdiff_t{161}, IgnoreReason::WrongSize));
     EXPECT_EQ(m_observer.ignored[1], std::make_pair(std::ptrdiff_t{159}, IgnoreReason::WrongSize));
     EXPECT_EQ(m_observer.ignored[2], std::make_pair(std::ptrdiff_t{160}, IgnoreReason::WrongType));
     EXPECT_EQ(m_observer.ignored[3], std::make_pair(std::ptrdiff_t{160}, IgnoreReason::WrongType));
     EXPECT_EQ(m_observer.errors, (std::vector<std::string>{"recv:" + std::to_string(ECONNREFUSED)}));
+    // The wait runs from the last accepted reply: 15 ms of replies, then one wait.
+    EXPECT_EQ(m_sockets.Elapsed(), 1015ms);
+}
+
+// Each case: when datagrams arrive (after the previous one) and whether they are replies; the
+// time at which the pass ends.
+TEST_F(ScanPassTest, OnlyAcceptedRepliesRestartTheWait) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::chrono::milliseconds, bool>> arrivals;
+        std::chrono::milliseconds end;
+    };
+    const Case cases[] = {
+        {"silence", {}, 1000ms},
+        {"a junk drip every 900 ms",
+         std::vector<std::pair<std::chrono::milliseconds, bool>>(20, {900ms, false}), 1000ms},
+        {"a junk drip every 500 ms",
+         std::vector<std::pair<std::chrono::milliseconds, bool>>(40, {500ms, false}), 1000ms},
+        {"a reply at 900 ms", {{900ms, true}}, 1900ms},
+        {"junk, then a reply within the wait", {{600ms, false}, {300ms, true}}, 1900ms},
+        {"a reply just too late", {{1000ms, true}}, 1000ms},
+    };
+    for (const Case& c : cases) {
+        m_sockets = ScriptedSocketFactory();
+        OneAdapter();
+        std::vector<SocketEvent> events;
+        for (const auto& [after, isReply] : c.arrivals) {
+            auto bytes = Reply(static_cast<int>(events.size()));
+            if (!isReply)
+                bytes.resize(12);
+            events.push_back(SocketEvent::Datagram(bytes).After(after));
+        }
+        Script(events);
+        RunPass();
+        EXPECT_EQ(m_sockets.Elapsed(), c.end) << c.name;
+        EXPECT_EQ(m_sockets.Records[0]->closedAt, c.end) << c.name;
+    }
+}
+
+TEST_F(ScanPassTest, TwentyAcceptedRepliesEndTheStepAndLeaveTheRestQueued) {
+    OneAdapter();
+    std::vector<SocketEvent> events;
+    for (int d = 0; d < 25; ++d) {
+        events.push_back(SocketEvent::Datagram(std::vector<std::uint8_t>(3)));
+        events.push_back(SocketEvent::Datagram(Reply(d)));
+    }
+    Script(events);
+    RunPass();
+    EXPECT_EQ(m_sockets.Records[0]->receives, 40); // 20 replies and the junk between them
+    EXPECT_EQ(m_devices.DisplayCount, 20);
+    EXPECT_EQ(m_sockets.Elapsed(), 0ms); // no wait after the 20th
+}
+
+TEST_F(ScanPassTest, AllAdaptersWaitTogether) {
+    std::vector<NetAdapter> five;
+    for (int i = 0; i < 5; ++i)
+        five.push_back(MakeNetAdapter("eth" + std::to_string(i),
+                                      {{"10.0." + std::to_string(i) + ".1", "255.255.255.0"}}));
+    m_source.Adapters = five;
+    Script({});
+    Script({SocketEvent::Datagram(Reply(1)).After(700ms)}); // ends at 1700 ms
+    Script({SocketEvent::WaitError(EINVAL).After(300ms)});
+    RunPass();
+    EXPECT_EQ(m_sockets.Elapsed(), 1700ms);
+    ASSERT_EQ(m_sockets.Records.size(), 5u);
+    // Every probe left before the first wait.
+    for (const auto& record : m_sockets.Records)
+        EXPECT_EQ(record->sent.size(), 1u);
+    EXPECT_EQ(m_sockets.Records[0]->closedAt, 1000ms);
+    EXPECT_EQ(m_sockets.Records[1]->closedAt, 1700ms);
+    EXPECT_EQ(m_sockets.Records[2]->closedAt, 300ms);
+    EXPECT_EQ(m_observer.errors, (std::vector<std::string>{"poll:" + std::to_string(EINVAL)}));
+    EXPECT_EQ(m_observer.errorInterfaces, (std::vector<std::u16string>{u"eth2"}));
+}
+
+// Scripts of random arrivals for up to five adapters, run by the pass that waits on all at once,
+// against what probing the adapters one after another stores: each adapter's script read under
+// the step rules, then stored in adapter order with duplicates (by MAC) and the 20-device limit.
+TEST_F(ScanPassTest, WaitingTogetherStoresExactlyWhatOneAfterAnotherWould) {
+    using std::chrono::milliseconds;
+    struct Stored {
+        std::u16string mac, model;
+        bool operator==(const Stored&) const = default;
+    };
+    auto sequential = [](const std::vector<std::vector<SocketEvent>>& scripts) {
+        std::vector<Stored> stored;
+        for (const auto& events : scripts) {
+            milliseconds at{0}, deadline{1000};
+            std::size_t accepted = 0;
+            for (const SocketEvent& event : events) {
+                at += event.after;
+                if (event.kind == SocketEvent::Kind::Silence || at >= deadline ||
+                    event.kind == SocketEvent::Kind::WaitError)
+                    break;
+                if (event.kind != SocketEvent::Kind::Datagram || event.bytes.size() != kReplySize ||
+                    !DiscoveryReply::Accepts(
+                        std::span<const std::uint8_t, kReplySize>(event.bytes.data(), kReplySize)))
+                    continue;
+                deadline = at + 1000ms;
+                DeviceEntry entry;
+                DiscoveryReply::Decode(
+                    std::span<const std::uint8_t, kReplySize>(event.bytes.data(), kReplySize), entry);
+                Stored device{std::u16string(FixedText(entry.MacText)),
+                              std::u16string(FixedText(entry.Model))};
+                const bool known = std::any_of(stored.begin(), stored.end(),
+                                               [&](const Stored& s) { return s.mac == device.mac; });
+                if (!known && stored.size() < kMaxDevices)
+                    stored.push_back(device);
+                if (++accepted == kMaxRepliesPerAdapter)
+                    break;
+            }
+        }
+        return stored;
+    };
+
+    const milliseconds delays[] = {0ms, 0ms, 0ms, 10ms, 400ms, 999ms, 1000ms, 1500ms};
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+        const unsigned adapterCount = 1 + pick(5);
+        std::vector<NetAdapter> adapters;
+        std::vector<std::vector<SocketEvent>> scripts;
+        int serial = 0;
+        for (unsigned a = 0; a < adapterCount; ++a) {
+            adapters.push_back(MakeNetAdapter("eth" + std::to_string(a),
+                                              {{"10.0." + std::to_string(a) + ".1", "255.255.255.0"}}));
+            std::vector<SocketEvent> events;
+            const unsigned length = pick(30);
+            for (unsigned e = 0; e < length; ++e) {
+                const milliseconds after = delays[pick(8)];
+                const unsigned kind = pick(20);
+                // Twelve devices answer with a model that tells which reply this was.
+                const std::string model = std::to_string(serial++);
+                auto reply = Reply(static_cast<int>(pick(12)), model);
+                if (kind < 12) {
+                    events.push_back(SocketEvent::Datagram(reply).After(after));
+                } else if (kind < 15) {
+                    reply.resize(pick(200));
+                    events.push_back(SocketEvent::Datagram(reply).After(after));
+                } else if (kind < 17) {
+                    reply[1] = 1;
+                    events.push_back(SocketEvent::Datagram(reply).After(after));
+                } else if (kind < 18) {
+                    events.push_back(SocketEvent::ReceiveError(ECONNREFUSED).After(after));
+                } else if (kind < 19) {
+                    events.push_back(SocketEvent::WaitError(EIO).After(after));
+                } else {
+                    events.push_back(SocketEvent::Timeout());
+                }
+            }
+            scripts.push_back(events);
+        }
+
+        m_sockets = ScriptedSocketFactory();
+        m_source.Adapters = adapters;
+        for (const auto& events : scripts)
+            Script(events);
+        ASSERT_EQ(RunPass(), ScanOutcome::Completed);
+
+        std::vector<Stored> stored;
+        for (std::size_t i = 0; i < m_devices.DisplayCount; ++i)
+            stored.push_back({DisplayText(i, kDisplayMacText), DisplayText(i, kDisplayModel)});
+        ASSERT_EQ(stored, sequential(scripts)) << "seed " << seed;
+        for (const auto& record : m_sockets.Records)
+            EXPECT_TRUE(record->closed);
+    }
+}
+
+TEST_F(ScanPassTest, BroadcastRepliesCountForTheAdapterTheyArrivedOn) {
+    m_source.Adapters = {MakeNetAdapter("eth0", {{"192.168.1.10", "255.255.255.0"}}),
+                         MakeNetAdapter("eth1", {{"10.0.0.5", "255.0.0.0"}}),
+                         MakeNetAdapter("eth2", {{"172.16.5.9", "255.255.255.255"}})};
+    m_sockets.InterfaceIndexes = {{"eth0", 2}, {"eth1", 3}, {"eth2", 4}};
+    const std::uint32_t limited = Ipv4FromBytes(255, 255, 255, 255);
+    const std::uint32_t subnet0 = Ipv4FromBytes(192, 168, 1, 255);
+    Script({SocketEvent::Datagram(Reply(1)).After(100ms)});
+    Script({});
+    Script({});
+    m_sockets.ListenerScripts[limited] = {
+        .events = {
+            SocketEvent::Datagram(Reply(2)).On(3),
+            SocketEvent::Datagram(Reply(2, "Twice")).On(2), // the same device heard on eth0 too
+            SocketEvent::Datagram(Reply(3)).On(7),          // an interface that is no adapter of the pass
+            SocketEvent::Datagram(Reply(1, "Again")).On(3),
+            SocketEvent::Datagram(std::vector<std::uint8_t>(9)).On(2),
+        }};
+    m_sockets.ListenerScripts[subnet0] = {
+        .events = {
+            SocketEvent::Datagram(Reply(4)).After(500ms).On(2),
+            SocketEvent::Datagram(Reply(5)).On(3), // eth0's subnet broadcast, but it came in on eth1
+        }};
+    m_sockets.ListenerScripts[Ipv4FromBytes(10, 255, 255, 255)] = {.openError = EADDRINUSE, .events = {}};
+
+    RunPass();
+    // Opened before the first probe left; none for a host mask, whose "broadcast" is the address.
+    EXPECT_EQ(m_sockets.ListenerAddresses,
+              (std::vector<std::uint32_t>{limited, subnet0, Ipv4FromBytes(10, 255, 255, 255)}));
+    EXPECT_EQ(m_sockets.ListenerRecords[0]->boundPort, 28011);
+    EXPECT_EQ(m_observer.errors, (std::vector<std::string>{"listen:" + std::to_string(EADDRINUSE)}));
+    // eth0's replies in arrival order, then eth1's; the device heard on both keeps eth0's reply.
+    ASSERT_EQ(m_devices.DisplayCount, 3);
+    EXPECT_EQ(DisplayText(0, kDisplayMacText), MacOf(2));
+    EXPECT_EQ(DisplayText(0, kDisplayModel), u"Twice");
+    EXPECT_EQ(DisplayText(1, kDisplayMacText), MacOf(1));
+    EXPECT_EQ(DisplayText(1, kDisplayModel), u"Model A");
+    EXPECT_EQ(DisplayText(2, kDisplayMacText), MacOf(4));
+    // A broadcast reply restarts its adapter's wait like any reply.
+    EXPECT_EQ(m_sockets.Elapsed(), 1500ms);
+    EXPECT_EQ(m_observer.ignored.size(), 1u);
+    for (const auto& record : m_sockets.ListenerRecords)
+        EXPECT_TRUE(!record->opened || record->closed);
 }
 
 TEST_F(ScanPassTest, TwentyFiveDevicesOnOneAdapterGiveTwentyReads) {

@@ -23,22 +23,11 @@ class GatedSocketFactory : public DatagramSocketFactory {
 public:
     class Socket : public DatagramSocket {
     public:
-        explicit Socket(GatedSocketFactory& owner) : m_owner(owner) {}
         int Bind(std::uint32_t, std::uint16_t) override { return 0; }
         int SendTo(std::span<const std::uint8_t>, std::uint32_t, std::uint16_t) override { return 0; }
-        WaitResult WaitReadable(std::chrono::milliseconds, const CancelSignal* cancel) override {
-            m_owner.Waiting();
-            std::unique_lock lock(m_owner.m_mutex);
-            while (!m_owner.m_open) {
-                if (cancel && cancel->IsRaised())
-                    return {WaitResult::Status::Cancelled, 0};
-                m_owner.m_changed.wait_for(lock, 1ms);
-            }
-            if (m_delivered)
-                return {WaitResult::Status::TimedOut, 0};
-            return {WaitResult::Status::Readable, 0};
-        }
         ReceiveResult Receive(std::span<std::uint8_t> buffer) override {
+            if (m_delivered)
+                return {-1, EAGAIN};
             m_delivered = true;
             const auto reply =
                 DiscoveryReply::Encode(Ipv4FromBytes(10, 0, 0, 9), {2, 0, 0, 0, 0, 9}, "M", "D");
@@ -47,15 +36,35 @@ public:
         }
         int Close() override { return 0; }
 
-    private:
-        GatedSocketFactory& m_owner;
         bool m_delivered = false;
     };
 
     std::unique_ptr<DatagramSocket> Open(int& error) override {
         error = 0;
-        return std::make_unique<Socket>(*this);
+        return std::make_unique<Socket>();
     }
+    // Blocks until the gate opens or the pass is cancelled; then each socket delivers its one
+    // reply, and after it the waits run out at once (the clock jumps to their end).
+    WaitResult WaitAny(std::span<DatagramSocket* const> sockets, std::span<WaitResult> states,
+                       std::chrono::milliseconds timeout, const CancelSignal* cancel) override {
+        Waiting();
+        std::unique_lock lock(m_mutex);
+        while (!m_open) {
+            if (cancel && cancel->IsRaised())
+                return {WaitResult::Status::Cancelled, 0};
+            m_changed.wait_for(lock, 1ms);
+        }
+        bool any = false;
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+            const bool ready = !static_cast<Socket*>(sockets[i])->m_delivered;
+            states[i] = {ready ? WaitResult::Status::Readable : WaitResult::Status::TimedOut, 0};
+            any = any || ready;
+        }
+        if (!any)
+            m_now += timeout;
+        return {any ? WaitResult::Status::Readable : WaitResult::Status::TimedOut, 0};
+    }
+    std::chrono::steady_clock::time_point Now() const override { return m_now; }
     void OpenGate() {
         std::lock_guard lock(m_mutex);
         m_open = true;
@@ -76,6 +85,7 @@ private:
     std::condition_variable m_changed;
     bool m_open = false;
     int m_waits = 0;
+    std::chrono::steady_clock::time_point m_now{};
 };
 
 class ScanWorkerTest : public testing::Test {

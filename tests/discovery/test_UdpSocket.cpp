@@ -71,18 +71,24 @@ TEST(UdpSocket, WaitTimesOutAndCancelWakesItAtOnce) {
     EXPECT_EQ(socket->WaitReadable(50ms, nullptr).status, WaitResult::Status::TimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
 
-    CancelSignal cancel;
-    std::thread raiser([&] {
-        std::this_thread::sleep_for(50ms);
-        cancel.Raise();
-    });
-    start = std::chrono::steady_clock::now();
-    EXPECT_EQ(socket->WaitReadable(30s, &cancel).status, WaitResult::Status::Cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    raiser.join();
-    EXPECT_TRUE(cancel.IsRaised());
-    cancel.Reset();
-    EXPECT_FALSE(cancel.IsRaised());
+    // With its wake descriptor, and without one (as when no eventfd could be made), where the
+    // wait looks at the flag in slices.
+    for (const bool descriptor : {true, false}) {
+        CancelSignal cancel(descriptor);
+        EXPECT_EQ(cancel.PollDescriptor() >= 0, descriptor);
+        EXPECT_FALSE(cancel.IsRaised());
+        std::thread raiser([&] {
+            std::this_thread::sleep_for(50ms);
+            cancel.Raise();
+        });
+        start = std::chrono::steady_clock::now();
+        EXPECT_EQ(socket->WaitReadable(30s, &cancel).status, WaitResult::Status::Cancelled) << descriptor;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        raiser.join();
+        EXPECT_TRUE(cancel.IsRaised());
+        cancel.Reset();
+        EXPECT_FALSE(cancel.IsRaised());
+    }
 }
 
 TEST(UdpSocket, ClosedSocketFailsCleanly) {

@@ -2,10 +2,14 @@
 // The socket side is covered by the end-to-end scripts next to this file.
 
 #include "DeviceConfig.h"
+#include "Emulator.h"
 #include "EmulatorOptions.h"
 #include "ReplyPlan.h"
+#include "discovery/DiscoveryWire.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -176,6 +180,42 @@ TEST(EmulatorOptionsTest, ParsesDevicesFaultsAndFiles) {
     EXPECT_TRUE(o.allowAnySource);
     EXPECT_EQ(o.listenAddress, "127.0.0.1");
     EXPECT_EQ(o.probeLog, "p.log");
+    EXPECT_EQ(o.answerBy, AnswerBy::Unicast);
+
+    for (auto [word, mode] :
+         {std::pair{"unicast", AnswerBy::Unicast}, std::pair{"directed", AnswerBy::Directed},
+          std::pair{"limited", AnswerBy::Limited}}) {
+        Argv answer({"--answer-by", word, "-q"});
+        auto result = EmulatorOptions::Parse(answer.argc(), answer.argv());
+        ASSERT_EQ(result.action, EmulatorOptions::Action::Run) << result.error;
+        EXPECT_EQ(result.options.answerBy, mode);
+        EXPECT_TRUE(result.options.quiet);
+    }
+}
+
+// Where an answer goes: the probe's source, the directed broadcast of the source's own pair in
+// the probe (its mask from there), or 255.255.255.255.
+TEST(EmulatorAnswerTest, DestinationFollowsTheMode) {
+    std::uint8_t probe[kProbeSize] = {1, 0, 2, 0};
+    const std::uint8_t pairs[] = {10, 0, 0, 5, 255, 0, 0, 0, 192, 168, 1, 10, 255, 255, 255, 0};
+    std::copy(std::begin(pairs), std::end(pairs), probe + 4);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_port = htons(28011);
+    inet_pton(AF_INET, "192.168.1.10", &source.sin_addr);
+    auto destination = [&](AnswerBy mode, const sockaddr_in& from) {
+        const sockaddr_in to = Emulator::AnswerDestination(mode, probe, sizeof probe, from);
+        EXPECT_EQ(ntohs(to.sin_port), 28011);
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &to.sin_addr, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(destination(AnswerBy::Unicast, source), "192.168.1.10");
+    EXPECT_EQ(destination(AnswerBy::Directed, source), "192.168.1.255");
+    EXPECT_EQ(destination(AnswerBy::Limited, source), "255.255.255.255");
+    sockaddr_in unlisted = source;
+    inet_pton(AF_INET, "172.16.0.1", &unlisted.sin_addr);
+    EXPECT_EQ(destination(AnswerBy::Directed, unlisted), "255.255.255.255");
 }
 
 TEST(EmulatorOptionsTest, LoopbackOnlyUnlessAskedAndRejectsBadArguments) {
@@ -185,7 +225,8 @@ TEST(EmulatorOptionsTest, LoopbackOnlyUnlessAskedAndRejectsBadArguments) {
     // Plain vectors: an initializer_list inside a container would not outlive its statement.
     const std::vector<std::vector<const char*>> bad = {
         {"--flood", "-1"}, {"--flood", "many"}, {"--delay"},      {"--listen", "localhost"},
-        {"--device", "x"}, {"--duplicate=yes"}, {"--frobnicate"},
+        {"--device", "x"}, {"--duplicate=yes"}, {"--frobnicate"}, {"--answer-by", "multicast"},
+        {"--answer-by"},
     };
     for (const auto& list : bad) {
         Argv args(list);

@@ -19,6 +19,10 @@ TEST(DeviceListFormatTest, TableAlignsColumnsUnderTheHeader) {
               "Living room               QM-500W     192.0.2.20   02-51-4D-00-00-20\n"
               "Garage workshop, far end  QM-1200 AV  192.0.2.122  02-51-4D-00-00-22\n");
     EXPECT_EQ(DeviceListFormat::Table({}), "Description  Model  IP Address  MAC Address\n");
+    EXPECT_EQ(DeviceListFormat::Table(TwoDevices(), false),
+              "Living room               QM-500W     192.0.2.20   02-51-4D-00-00-20\n"
+              "Garage workshop, far end  QM-1200 AV  192.0.2.122  02-51-4D-00-00-22\n");
+    EXPECT_EQ(DeviceListFormat::Table({}, false), "");
 }
 
 TEST(DeviceListFormatTest, TableShowsControlCharactersAsQuestionMarksAndAlignsByTerminalColumns) {
@@ -66,18 +70,27 @@ struct Argv {
 };
 
 TEST(ScanOptionsTest, KeepsInterfacesInTheOrderGiven) {
-    Argv args({"--interface", "lo", "-j", "--interface=veth1", "-i", "eth0", "--verbose"});
+    Argv args(
+        {"--interface", "lo", "-j", "--interface=veth1", "-i", "eth0", "-ieth1", "--verbose", "--no-header"});
     auto parsed = args.Parse();
     ASSERT_EQ(parsed.action, ScanOptions::Action::Run) << parsed.error;
-    EXPECT_EQ(parsed.options.interfaces, (std::vector<std::string>{"lo", "veth1", "eth0"}));
+    EXPECT_EQ(parsed.options.interfaces, (std::vector<std::string>{"lo", "veth1", "eth0", "eth1"}));
     EXPECT_TRUE(parsed.options.json);
     EXPECT_TRUE(parsed.options.verbose);
+    EXPECT_FALSE(parsed.options.header);
+
+    Argv bundled({"-jvi", "lo"});
+    parsed = bundled.Parse();
+    ASSERT_EQ(parsed.action, ScanOptions::Action::Run) << parsed.error;
+    EXPECT_EQ(parsed.options.interfaces, std::vector<std::string>{"lo"});
+    EXPECT_TRUE(parsed.options.json && parsed.options.verbose && parsed.options.header);
 }
 
 TEST(ScanOptionsTest, UsageErrorsHaveOneLine) {
     // Plain vectors: an initializer_list inside a container would not outlive its statement.
     const std::vector<std::vector<const char*>> bad = {
-        {"--interface"}, {"--interface="}, {"--json=yes"}, {"--frobnicate"}, {"lo"}, {"-x"},
+        {"--interface"}, {"--interface="}, {"--json=yes"}, {"--frobnicate"},  {"lo"},       {"-x"},
+        {"-i"},          {"-i", ""},       {"-jx"},        {"--no-header=1"}, {"--", "lo"}, {"-"},
     };
     for (const auto& list : bad) {
         Argv args(list);
@@ -88,6 +101,10 @@ TEST(ScanOptionsTest, UsageErrorsHaveOneLine) {
     }
     Argv help({"--json", "--help"});
     EXPECT_EQ(help.Parse().action, ScanOptions::Action::Help);
+    Argv shortHelp({"-h", "--frobnicate"});
+    EXPECT_EQ(shortHelp.Parse().action, ScanOptions::Action::Help);
+    Argv version({"-V"});
+    EXPECT_EQ(version.Parse().action, ScanOptions::Action::Version);
 }
 
 } // namespace

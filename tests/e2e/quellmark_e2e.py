@@ -8,11 +8,14 @@ inside network namespaces of their own (or on loopback), never on the machine's 
 import json
 import os
 import pathlib
+import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+import unittest
 
 REPO = pathlib.Path(__file__).resolve().parents[2]
 BIN_DIR = pathlib.Path(os.environ.get("QUELLMARK_BIN_DIR", REPO / "build" / "bin"))
@@ -29,6 +32,33 @@ SAMPLE_DEVICES = [
     {"description": "Study, upstairs", "model": "QM-500W", "ip": "192.0.2.21", "mac": "02-51-4D-00-00-21"},
     {"description": "Garage workshop", "model": "QM-1200 AV", "ip": "192.0.2.22", "mac": "02-51-4D-00-00-22"},
 ]
+
+
+def ip(*args, check=True):
+    return subprocess.run(["ip"] + list(args), check=check, capture_output=True, text=True)
+
+
+def namespaces():
+    return [line.split()[0] for line in ip("netns", "list").stdout.splitlines() if line.strip()]
+
+
+def delete_namespace(name):
+    # Processes still inside (an emulator of a failed test) go first: they are ours.
+    for pid in ip("netns", "pids", name, check=False).stdout.split():
+        try:
+            os.kill(int(pid), signal.SIGKILL)
+        except (ProcessLookupError, ValueError):
+            pass
+    ip("netns", "del", name, check=False)
+
+
+def delete_stale_namespaces(prefix):
+    """Namespaces named PREFIX<pid>-<x> of earlier runs whose process is gone (a run killed by a
+    time-out)."""
+    for name in namespaces():
+        match = re.fullmatch(re.escape(prefix) + r"(\d+)-\w+", name)
+        if match and not os.path.exists(f"/proc/{match.group(1)}"):
+            delete_namespace(name)
 
 
 def netns_prefix(netns):
@@ -146,3 +176,35 @@ def parse_probe(datagram):
 
 def config_line(ip, mac, model, description=""):
     return f'{ip} {mac} "{model}" "{description}"\n'
+
+
+def devices_config(*devices):
+    """A config file's text for devices given as the scan shows them."""
+    return "".join(config_line(d["ip"], d["mac"], d["model"], d["description"]) for d in devices)
+
+
+def scan_interfaces(test, netns, *interfaces):
+    """A --json scan of the named interfaces inside netns; checks exit 0, returns the list."""
+    args = []
+    for name in interfaces:
+        args += ["--interface", name]
+    return scan_json(test, *args, netns=netns)
+
+
+def run_namespace_tests():
+    """main() of a script whose tests make network namespaces: they need root, and in CI (where
+    they run as root) a missing root is a failure, not a skip."""
+    if os.geteuid() != 0:
+        if os.environ.get("CI"):
+            print("FAIL: CI is set but this is not root: the namespace tests must run in CI", file=sys.stderr)
+            return 1
+        print("SKIPPED: the network-namespace tests need root (they create namespaces and veth links)",
+              file=sys.stderr)
+        return SKIP_EXIT
+    if not SCAN.exists():
+        print(f"{SCAN} is not built", file=sys.stderr)
+        return 1
+    # A time-out's SIGTERM still removes the namespaces (atexit runs on SystemExit).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    program = unittest.main(module="__main__", exit=False)
+    return 0 if program.result.wasSuccessful() else 1

@@ -16,6 +16,7 @@ import signal
 import socket
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -199,17 +200,105 @@ class LoopbackScanTest(unittest.TestCase):
         self.assertIn("not a reply", text)
         self.assertIn("02-51-4D-00-00-20", text)  # its duplicate was dropped
 
-    def test_usage_errors_exit_2_with_one_line(self):
+    def test_usage_errors_exit_2_with_one_line_and_nothing_on_stdout(self):
         # Each case names lo too, so even a scan that wrongly went ahead would probe lo only.
         for args in (["--interface", "lo", "--frobnicate"], ["--interface", "lo", "--interface"],
-                     ["--interface", "lo", "--json=yes"], ["--interface", "lo", "lo"]):
+                     ["--interface", "lo", "--json=yes"], ["--interface", "lo", "lo"],
+                     ["--interface", "lo", "--json", "--frobnicate"], ["-i", "lo", "-x"]):
             with self.subTest(args=args):
                 result = run_scan(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(len(result.stderr.decode().strip().splitlines()), 1, result.stderr)
-                self.assertEqual(parse_table(result.stdout.decode()), [["Description", "Model", "IP Address", "MAC Address"]])
-        as_json = run_scan("--interface", "lo", "--json", "--frobnicate")
-        self.assertEqual((as_json.returncode, json.loads(as_json.stdout)), (2, []))
+                self.assertEqual(result.stdout, b"")
+
+    def test_no_header_gives_the_rows_alone(self):
+        with self.sample_emulator():
+            result = run_scan("-i", "lo", "--no-header")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.decode().splitlines()
+        self.assertEqual([line.split()[-1] for line in lines], [d["mac"] for d in SAMPLE_DEVICES])
+        self.assertTrue(lines[0].startswith("Living room  "))
+        self.assertEqual(run_scan("-i", "lo", "--no-header").stdout, b"")
+
+    def test_a_failed_write_to_stdout_is_an_error(self):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([str(SCAN), "-i", "lo"], stdout=full, stderr=subprocess.PIPE, timeout=60)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(b"cannot write to stdout", result.stderr)
+        for args in (["-i", "lo"], ["--help"]):
+            with self.subTest(closed_pipe=args):
+                process = subprocess.Popen([str(SCAN)] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                process.stdout.close()
+                _, err = process.communicate(timeout=60)
+                self.assertEqual(process.returncode, 1)
+                self.assertIn(b"cannot write to stdout", err)
+
+    def test_an_interface_named_twice_is_probed_once(self):
+        with self.sample_emulator() as emulator:
+            result = run_scan("-i", "lo", "--interface", "lo", "--json")
+            probes = emulator.probes()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(json.loads(result.stdout), SAMPLE_DEVICES)
+        self.assertEqual(len(probes), 1)
+
+    def test_a_junk_drip_does_not_stretch_the_pass(self):
+        # One junk datagram every 0.5 s at the scan's port: it used to restart the wait each time.
+        stop = threading.Event()
+
+        def drip():
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+                while not stop.wait(0.5):
+                    sender.sendto(b"junk", ("127.0.0.1", 28011))
+
+        dripper = threading.Thread(target=drip)
+        dripper.start()
+        try:
+            started = time.monotonic()
+            result = run_scan("-i", "lo", "--json")
+            elapsed = time.monotonic() - started
+        finally:
+            stop.set()
+            dripper.join()
+        self.assertEqual((result.returncode, json.loads(result.stdout)), (0, []))
+        # A stretched pass would take 10 s (20 datagrams, 0.5 s apart); one wait is 1 s.
+        self.assertLess(elapsed, 3.0)
+
+    def test_a_burst_of_junk_ahead_of_the_replies_hides_no_device(self):
+        # A hostile host hears the probe and at once sends 40 datagrams that are no reply; the
+        # devices answer 0.2 s later.
+        def hostile():
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as listener:
+                listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                listener.bind(("127.255.255.255", 28010))
+                listener.settimeout(10)
+                try:
+                    _, prober = listener.recvfrom(512)
+                except socket.timeout:
+                    return
+                for n in range(40):
+                    listener.sendto(bytes(159 + (n % 2) * 2), prober)
+
+        attacker = threading.Thread(target=hostile)
+        with self.sample_emulator("--delay", 200):
+            attacker.start()
+            time.sleep(0.2)
+            try:
+                devices = scan_json(self, "-i", "lo")
+            finally:
+                attacker.join()
+        self.assertEqual(devices, SAMPLE_DEVICES)
+
+    def test_replies_sent_to_the_directed_broadcast_are_read(self):
+        with self.sample_emulator("--answer-by", "directed", "--duplicate") as emulator:
+            self.assertEqual(scan_json(self, "-i", "lo"), SAMPLE_DEVICES)
+            self.assertIn("answering 127.255.255.255:28011", emulator.log())
+
+    @needs_private_namespace
+    def test_replies_sent_to_the_limited_broadcast_are_read(self):
+        with self.sample_emulator("--answer-by", "limited") as emulator:
+            self.assertEqual(scan_json(self, "-i", "lo"), SAMPLE_DEVICES)
+            self.assertIn("answering 255.255.255.255:28011", emulator.log())
 
     def test_help_and_version(self):
         help_text = run_scan("--interface", "lo", "--help")

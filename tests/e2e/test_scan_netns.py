@@ -18,13 +18,11 @@ Needs: python3, iproute2.
 
 import atexit
 import os
-import re
-import signal
-import subprocess
 import sys
 import unittest
 
-from quellmark_e2e import SCAN, SKIP_EXIT, Emulator, config_line, parse_probe, parse_table, run_scan, scan_json
+from quellmark_e2e import (Emulator, delete_namespace, delete_stale_namespaces, devices_config, ip, namespaces, parse_probe,
+                           parse_table, run_namespace_tests, run_scan, scan_interfaces)
 
 PREFIX = "qme2e-"
 RUN = f"{PREFIX}{os.getpid()}-"
@@ -40,36 +38,6 @@ SHARED_VIA_A = {"description": "Shared, seen via A", "model": "QM-SHARED-A", "ip
                 "mac": "02-51-4D-AB-00-01"}
 SHARED_VIA_B = {"description": "Shared, seen via B", "model": "QM-SHARED-B", "ip": "10.201.2.99",
                 "mac": "02-51-4D-AB-00-01"}
-
-
-def config(*devices):
-    return "".join(config_line(d["ip"], d["mac"], d["model"], d["description"]) for d in devices)
-
-
-def ip(*args, check=True):
-    return subprocess.run(["ip"] + list(args), check=check, capture_output=True, text=True)
-
-
-def namespaces():
-    return [line.split()[0] for line in ip("netns", "list").stdout.splitlines() if line.strip()]
-
-
-def delete_namespace(name):
-    # Processes still inside (an emulator of a failed test) go first: they are ours.
-    for pid in ip("netns", "pids", name, check=False).stdout.split():
-        try:
-            os.kill(int(pid), signal.SIGKILL)
-        except (ProcessLookupError, ValueError):
-            pass
-    ip("netns", "del", name, check=False)
-
-
-def delete_stale_namespaces():
-    """Namespaces of earlier runs whose process is gone (a run killed by a time-out)."""
-    for name in namespaces():
-        match = re.fullmatch(PREFIX + r"(\d+)-[hab]", name)
-        if match and not os.path.exists(f"/proc/{match.group(1)}"):
-            delete_namespace(name)
 
 
 def delete_our_namespaces():
@@ -91,17 +59,10 @@ def build_topology():
         ip("-n", net, "link", "set", "eth0", "up")
 
 
-def scan(test, *interfaces):
-    args = []
-    for name in interfaces:
-        args += ["--interface", name]
-    return scan_json(test, *args, netns=HOST)
-
-
 class NamespaceScanTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        delete_stale_namespaces()
+        delete_stale_namespaces(PREFIX)
         atexit.register(delete_our_namespaces)
         build_topology()
 
@@ -110,14 +71,14 @@ class NamespaceScanTest(unittest.TestCase):
         delete_our_namespaces()
 
     def emulator(self, net, *devices, extra=()):
-        return Emulator("--allow-any-source", *extra, netns=net, config_text=config(*devices))
+        return Emulator("--allow-any-source", *extra, netns=net, config_text=devices_config(*devices))
 
     def test_device_on_both_adapters_is_listed_once_with_its_first_reply(self):
         with self.emulator(NET_A, A1, SHARED_VIA_A) as a, self.emulator(NET_B, SHARED_VIA_B, B1) as b:
-            self.assertEqual(scan(self, "qma0", "qmb0"), [A1, SHARED_VIA_A, B1])
+            self.assertEqual(scan_interfaces(self, HOST, "qma0", "qmb0"), [A1, SHARED_VIA_A, B1])
             probes_a, probes_b = a.probes(), b.probes()
             # The other order of interfaces: net B answers first now.
-            self.assertEqual(scan(self, "qmb0", "qma0"), [SHARED_VIA_B, B1, A1])
+            self.assertEqual(scan_interfaces(self, HOST, "qmb0", "qma0"), [SHARED_VIA_B, B1, A1])
             table = run_scan("--interface", "qma0", "--interface", "qmb0", netns=HOST)
         self.assertEqual(table.returncode, 0, table.stderr)
         rows = parse_table(table.stdout.decode())
@@ -139,49 +100,32 @@ class NamespaceScanTest(unittest.TestCase):
         # 10.201.x.255 and nothing sent to 255.255.255.255 or to a unicast address.
         with self.emulator(NET_A, A1, extra=("--listen", "10.201.1.255")), \
                 self.emulator(NET_B, B1, extra=("--listen", "10.201.2.255")):
-            self.assertEqual(scan(self, "qma0", "qmb0"), [A1, B1])
+            self.assertEqual(scan_interfaces(self, HOST, "qma0", "qmb0"), [A1, B1])
 
     def test_twenty_devices_at_most(self):
         # 25 devices answer on net A: 20 datagrams are read there; net B's device finds the table full.
         with self.emulator(NET_A, extra=("--flood", "25")), self.emulator(NET_B, B1):
-            devices = scan(self, "qma0", "qmb0")
+            devices = scan_interfaces(self, HOST, "qma0", "qmb0")
         self.assertEqual([d["mac"] for d in devices], [f"02-F1-00-00-00-{n:02X}" for n in range(1, 21)])
 
     def test_malformed_and_repeated_replies_are_ignored(self):
         faults = ("--short-datagram", "--long-datagram", "--wrong-type", "--duplicate", "--conflicting-model")
         with self.emulator(NET_A, A1, A2, extra=faults), self.emulator(NET_B, B1, extra=("--conflicting-model",)):
-            self.assertEqual(scan(self, "qma0", "qmb0"), [A1, A2, B1])
+            self.assertEqual(scan_interfaces(self, HOST, "qma0", "qmb0"), [A1, A2, B1])
 
     def test_emulator_without_allow_any_source_stays_silent(self):
-        with Emulator(netns=NET_A, config_text=config(A1)) as a:
-            self.assertEqual(scan(self, "qma0"), [])
+        with Emulator(netns=NET_A, config_text=devices_config(A1)) as a:
+            self.assertEqual(scan_interfaces(self, HOST, "qma0"), [])
             self.assertEqual([(p[0], p[1]) for p in a.probes()], [("10.201.1.1", 28011)])
 
     def test_device_added_and_removed_between_passes(self):
         with self.emulator(NET_A, A1) as a:
-            self.assertEqual(scan(self, "qma0"), [A1])
-            a.set_devices(config(A1, A2))
-            self.assertEqual(scan(self, "qma0"), [A1, A2])
-            a.set_devices(config(A2))
-            self.assertEqual(scan(self, "qma0"), [A2])
-
-
-def main():
-    if os.geteuid() != 0:
-        if os.environ.get("CI"):
-            print("FAIL: CI is set but this is not root: the namespace tests must run in CI", file=sys.stderr)
-            return 1
-        print("SKIPPED: the network-namespace tests need root (they create namespaces and veth links)",
-              file=sys.stderr)
-        return SKIP_EXIT
-    if not SCAN.exists():
-        print(f"{SCAN} is not built", file=sys.stderr)
-        return 1
-    # A time-out's SIGTERM still removes the namespaces (atexit runs on SystemExit).
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    program = unittest.main(exit=False)
-    return 0 if program.result.wasSuccessful() else 1
+            self.assertEqual(scan_interfaces(self, HOST, "qma0"), [A1])
+            a.set_devices(devices_config(A1, A2))
+            self.assertEqual(scan_interfaces(self, HOST, "qma0"), [A1, A2])
+            a.set_devices(devices_config(A2))
+            self.assertEqual(scan_interfaces(self, HOST, "qma0"), [A2])
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_namespace_tests())

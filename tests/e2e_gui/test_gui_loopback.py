@@ -127,6 +127,8 @@ class GuiLoopback(unittest.TestCase):
         x, y, _, _ = d.geometry(d.wait_window(TITLE))
         d.click(x + 630 + 14, y + 3 + 9)
         self.assertEqual(program.wait(timeout=20), 0)
+        # The per-probe line is for --verbose only: a desktop program's stderr fills the journal.
+        self.assertNotIn(b"server_to.sin_addr", (d.dir / "quellmark.err").read_bytes())
 
     def test_dragging_the_face_moves_the_window(self):
         d = self.desktop

@@ -181,15 +181,20 @@ TEST_F(MainFrameTest, ASmallerScanAfterALargerOneShowsTheNewDevicesFromTheTop) {
     EXPECT_FALSE(frame.ScrollBar().AreArrowsEnabled());
     EXPECT_EQ(frame.FocusIndex(), 0);
 
-    // Twelve after fifteen, scrolled to the bottom: the last full page.
+    // Fifteen again, scrolled to the bottom: a rescan that brings them back leaves the list.
     Rescan(15);
     Scroll(SB_THUMBTRACK, 6);
     Scroll(SB_PAGEDOWN);
     ASSERT_EQ(frame.FirstVisibleIndex(), 8);
+    Rescan(15);
+    EXPECT_EQ(frame.FirstVisibleIndex(), 8);
+    EXPECT_EQ(VisibleRows(), Range(8, 14));
+
+    // Twelve after fifteen: to the scroll bar's last position.
     Rescan(12);
-    EXPECT_EQ(frame.FirstVisibleIndex(), 2);
-    EXPECT_EQ(VisibleRows(), Range(2, 11));
-    EXPECT_EQ(frame.ScrollBar().GetScrollPos(), 2);
+    EXPECT_EQ(frame.FirstVisibleIndex(), 3);
+    EXPECT_EQ(VisibleRows(), Range(3, 11));
+    EXPECT_EQ(frame.ScrollBar().GetScrollPos(), 3);
 }
 
 TEST_F(MainFrameTest, TimerThreeStartsABackgroundScan) {

@@ -91,20 +91,26 @@ TEST(RowModel, ScrollStepsFollowTheTable) {
     }
 }
 
-TEST(RowModel, ASmallerScanNeverLeavesDevicesHiddenAboveTheList) {
+// Each case: the first visible index, the device count before and after the scan, the index
+// after it.
+TEST(RowModel, AScanMovesTheListOnlyWhenFewerDevicesCameBack) {
     struct Case {
-        int first, count, expected;
+        int first, before, count, expected;
     };
     const Case cases[] = {
-        {0, 0, 0},  {0, 15, 0}, {5, 15, 5}, {5, 20, 5}, // still a full list: kept
-        {7, 15, 5}, {8, 15, 5}, {7, 12, 2},             // back to the last full page
-        {7, 5, 0},  {7, 0, 0},  {3, 9, 0},  {1, 10, 0}, // fewer than ten: from the top
+        {0, 0, 0, 0},   {0, 0, 15, 0},  {5, 15, 15, 5},
+        {5, 15, 20, 5},                                 // as many or more: kept
+        {6, 15, 15, 6}, {7, 15, 15, 7}, {8, 15, 15, 8}, // scrolled to the bottom, same devices
+        {7, 15, 16, 7}, {7, 15, 14, 5}, {8, 15, 12, 3},
+        {2, 15, 12, 2}, // fewer: to the scroll bar's last position
+        {7, 15, 10, 1}, {7, 15, 5, 0},  {7, 15, 0, 0},
+        {3, 12, 9, 0}, // fewer than ten: from the top
     };
     for (const Case& c : cases) {
-        const int first = FirstVisibleAfterScan(c.first, c.count);
-        EXPECT_EQ(first, c.expected) << c.first << " with " << c.count;
-        if (c.count > 0) {
-            EXPECT_EQ(VisibleRows(first, c.count).size(), static_cast<std::size_t>(std::min(c.count, 10)));
+        const int first = FirstVisibleAfterScan(c.first, c.before, c.count);
+        EXPECT_EQ(first, c.expected) << c.first << ", " << c.before << " -> " << c.count;
+        if (c.count < c.before && c.count > 0) {
+            EXPECT_FALSE(VisibleRows(first, c.count).empty());
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "SignalPipe.h"
 #include "discovery/DiscoveryProbe.h"
 #include "discovery/DiscoveryWire.h"
+#include "platform/net/PacketInfo.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -77,6 +78,8 @@ bool Emulator::OpenSocket(std::string* error) {
     int on = 1;
     setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    // The arrival interface of each probe, for answers by broadcast.
+    setsockopt(m_socket, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
 
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -136,7 +139,53 @@ void Emulator::LogProbe(const std::uint8_t* bytes, std::size_t size, const socka
     std::fflush(m_probeLog);
 }
 
-void Emulator::HandleDatagram(const std::uint8_t* bytes, std::size_t size, const sockaddr_in& source) {
+sockaddr_in Emulator::AnswerDestination(AnswerBy mode, const std::uint8_t* bytes, std::size_t size,
+                                        const sockaddr_in& source) {
+    sockaddr_in destination = source;
+    if (mode == AnswerBy::Unicast)
+        return destination;
+    destination.sin_addr.s_addr = INADDR_BROADCAST;
+    if (mode == AnswerBy::Limited)
+        return destination;
+    // The probe lists every address of the prober with its mask, its source address among them:
+    // that is how a device outside the prober's subnet learns where the subnet's broadcast is.
+    if (auto probe = DiscoveryProbe::Parse(std::span<const std::uint8_t>(bytes, size))) {
+        for (const ProbePair& pair : probe->Pairs) {
+            if (pair.AddressNet == source.sin_addr.s_addr) {
+                destination.sin_addr.s_addr = DiscoveryProbe::Destination(pair.AddressNet, pair.MaskNet);
+                break;
+            }
+        }
+    }
+    return destination;
+}
+
+bool Emulator::SendAnswer(const Datagram& datagram, const PendingAnswer& answer) const {
+    iovec data{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_in*>(&answer.destination);
+    message.msg_namelen = sizeof answer.destination;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    if (m_options.answerBy != AnswerBy::Unicast && answer.interfaceIndex != 0) {
+        // A broadcast leaves by the interface the probe came in on, whatever the routes say: a
+        // device outside the prober's subnet has no route there.
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_ifindex = static_cast<int>(answer.interfaceIndex);
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    }
+    return sendmsg(m_socket, &message, 0) >= 0;
+}
+
+void Emulator::HandleDatagram(const std::uint8_t* bytes, std::size_t size, const sockaddr_in& source,
+                              unsigned interfaceIndex) {
     LogProbe(bytes, size, source);
     if (!IsLoopback(source) && !m_options.allowAnySource) {
         Say("ignored a datagram from " + Endpoint(source) +
@@ -150,10 +199,11 @@ void Emulator::HandleDatagram(const std::uint8_t* bytes, std::size_t size, const
     }
     PendingAnswer answer;
     answer.due = std::chrono::steady_clock::now() + m_options.faults.delay;
-    answer.destination = source;
+    answer.destination = AnswerDestination(m_options.answerBy, bytes, size, source);
+    answer.interfaceIndex = interfaceIndex;
     answer.datagrams = ReplyPlan::Build(m_devices, m_options.faults);
-    Say("probe from " + Endpoint(source) + ": answering with " + std::to_string(answer.datagrams.size()) +
-        " datagrams");
+    Say("probe from " + Endpoint(source) + ": answering " + Endpoint(answer.destination) + " with " +
+        std::to_string(answer.datagrams.size()) + " datagrams");
     m_pending.push_back(std::move(answer));
 }
 
@@ -161,12 +211,12 @@ void Emulator::ReceiveAll() {
     std::uint8_t buffer[2048];
     for (;;) {
         sockaddr_in source{};
-        socklen_t length = sizeof source;
-        ssize_t n = recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT,
-                             reinterpret_cast<sockaddr*>(&source), &length);
+        unsigned interfaceIndex = 0;
+        const ssize_t n =
+            ReceiveDatagram(m_socket, buffer, sizeof buffer, MSG_DONTWAIT, source, interfaceIndex);
         if (n < 0)
             return;
-        HandleDatagram(buffer, static_cast<std::size_t>(n), source);
+        HandleDatagram(buffer, static_cast<std::size_t>(n), source, interfaceIndex);
     }
 }
 
@@ -176,10 +226,7 @@ void Emulator::SendDue() {
     while (!m_pending.empty() && m_pending.front().due <= now) {
         const PendingAnswer& answer = m_pending.front();
         for (const Datagram& datagram : answer.datagrams) {
-            ssize_t sent =
-                sendto(m_socket, datagram.data(), datagram.size(), 0,
-                       reinterpret_cast<const sockaddr*>(&answer.destination), sizeof answer.destination);
-            if (sent < 0)
+            if (!SendAnswer(datagram, answer))
                 std::fprintf(stderr, "quellmark-emulator: sending to %s failed: %s\n",
                              Endpoint(answer.destination).c_str(), std::strerror(errno));
         }

@@ -26,11 +26,16 @@ public:
     // A probe is 164 bytes with the type 1 in little-endian order (01 00).
     static bool LooksLikeProbe(const std::uint8_t* bytes, std::size_t size);
     static bool IsLoopback(const sockaddr_in& source);
+    // Where an answer to this probe goes under the given mode (see AnswerBy).
+    static sockaddr_in AnswerDestination(AnswerBy mode, const std::uint8_t* bytes, std::size_t size,
+                                         const sockaddr_in& source);
 
 private:
     struct PendingAnswer {
         std::chrono::steady_clock::time_point due;
         sockaddr_in destination;
+        // The interface the probe came in on; a broadcast answer leaves by it. 0: routed.
+        unsigned interfaceIndex = 0;
         std::vector<Datagram> datagrams;
     };
 
@@ -39,7 +44,9 @@ private:
     void WriteReadyFile();
     void Reload();
     void ReceiveAll();
-    void HandleDatagram(const std::uint8_t* bytes, std::size_t size, const sockaddr_in& source);
+    void HandleDatagram(const std::uint8_t* bytes, std::size_t size, const sockaddr_in& source,
+                        unsigned interfaceIndex);
+    bool SendAnswer(const Datagram& datagram, const PendingAnswer& answer) const;
     void LogProbe(const std::uint8_t* bytes, std::size_t size, const sockaddr_in& source);
     void SendDue();
     int PollTimeout() const;

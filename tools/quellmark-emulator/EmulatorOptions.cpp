@@ -1,9 +1,11 @@
 #include "EmulatorOptions.h"
 
 #include "DeviceConfig.h"
+#include "cli/OptionParser.h"
 
 #include <arpa/inet.h>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -54,9 +56,17 @@ std::string EmulatorOptions::UsageText() {
         "  \"quoted text\". \\xNN, \\t, \\n, \\\" and \\\\ give any byte. Example:\n"
         "    192.168.1.20  02-11-22-33-44-55  QM-500W  Living room\n"
         "\n"
-        "Listening:\n"
+        "Listening and answering:\n"
         "  -l, --listen ADDR            listen on this IPv4 address only (default: all addresses)\n"
         "      --allow-any-source       also answer probes whose source is not a loopback address\n"
+        "      --answer-by MODE         how replies are sent back to the probe's source port:\n"
+        "                               unicast (default) to the probe's source address;\n"
+        "                               directed to the directed broadcast of the source's subnet\n"
+        "                               (its mask from the probe's own address pairs; the limited\n"
+        "                               broadcast when the probe does not list the source);\n"
+        "                               limited to 255.255.255.255. Broadcasts leave by the\n"
+        "                               interface the probe came in on, as a device with an\n"
+        "                               address outside the prober's subnet would answer.\n"
         "\n"
         "Faults:\n";
     for (const Fault& fault : kFaults) {
@@ -81,119 +91,132 @@ std::string EmulatorOptions::UsageText() {
     return text;
 }
 
-EmulatorOptions::ParseResult EmulatorOptions::Parse(int argc, char** argv) {
-    ParseResult result;
-    auto fail = [&](std::string error) {
-        result.action = Action::UsageError;
-        result.error = std::move(error);
-        return result;
+namespace {
+
+enum Option {
+    kConfig,
+    kDevice,
+    kListen,
+    kAllowAnySource,
+    kAnswerBy,
+    kFlood,
+    kDelay,
+    kProbeLog,
+    kReadyFile,
+    kQuiet,
+    kHelp,
+    kVersion,
+    kFirstFault // kFaults[i] has the id kFirstFault + i
+};
+
+std::vector<OptionSpec> OptionSpecs() {
+    std::vector<OptionSpec> specs = {
+        {kConfig, 'c', "config", true},
+        {kDevice, 'd', "device", true},
+        {kListen, 'l', "listen", true},
+        {kAllowAnySource, 0, "allow-any-source"},
+        {kAnswerBy, 0, "answer-by", true},
+        {kFlood, 0, "flood", true},
+        {kDelay, 0, "delay", true},
+        {kProbeLog, 0, "probe-log", true},
+        {kReadyFile, 0, "ready-file", true},
+        {kQuiet, 'q', "quiet"},
+        {kHelp, 'h', "help"},
+        {kVersion, 'V', "version"},
     };
+    for (std::size_t i = 0; i < std::size(kFaults); ++i)
+        specs.push_back({kFirstFault + static_cast<int>(i), 0, std::string_view(kFaults[i].name).substr(2)});
+    return specs;
+}
 
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        bool hasInlineValue = false;
-        if (arg.starts_with("--")) {
-            if (auto eq = arg.find('='); eq != std::string_view::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                hasInlineValue = true;
-            }
-        }
-        auto takeValue = [&](std::string_view* out) {
-            if (hasInlineValue) {
-                *out = value;
-                return true;
-            }
-            if (i + 1 >= argc)
-                return false;
-            *out = argv[++i];
-            return true;
-        };
-        auto needsValue = [&](std::string_view name) {
-            return "option " + std::string(name) + " needs a value";
-        };
+} // namespace
 
-        if (arg == "-h" || arg == "--help") {
+EmulatorOptions::ParseResult EmulatorOptions::Parse(int argc, char** argv) {
+    const std::vector<std::string_view> args = ArgumentsOf(argc, argv);
+    return Parse(args);
+}
+
+EmulatorOptions::ParseResult EmulatorOptions::Parse(std::span<const std::string_view> args) {
+    static const std::vector<OptionSpec> specs = OptionSpecs();
+    ParseResult result;
+    EmulatorOptions& options = result.options;
+    auto fail = [&](std::string error) {
+        result.error = std::move(error);
+        return false;
+    };
+    std::string error = ParseOptions(specs, args, [&](const OptionFound& option) {
+        const std::string_view v = option.value;
+        const std::string value(v);
+        switch (option.id) {
+        case kHelp:
             result.action = Action::Help;
-            return result;
-        }
-        if (arg == "-V" || arg == "--version") {
+            return false;
+        case kVersion:
             result.action = Action::Version;
-            return result;
-        }
-
-        bool isFault = false;
-        for (const Fault& fault : kFaults) {
-            if (arg == fault.name) {
-                result.options.faults.*fault.flag = true;
-                isFault = true;
-            }
-        }
-        if (isFault) {
-            if (hasInlineValue)
-                return fail("option " + std::string(arg) + " takes no value");
-            continue;
-        }
-
-        if (arg == "--allow-any-source" || arg == "-q" || arg == "--quiet") {
-            if (hasInlineValue)
-                return fail("option " + std::string(arg) + " takes no value");
-            if (arg == "--allow-any-source")
-                result.options.allowAnySource = true;
-            else
-                result.options.quiet = true;
-            continue;
-        }
-
-        std::string_view v;
-        if (arg == "-c" || arg == "--config") {
-            if (!takeValue(&v))
-                return fail(needsValue(arg));
-            result.options.configFiles.emplace_back(v);
-        } else if (arg == "-d" || arg == "--device") {
-            if (!takeValue(&v))
-                return fail(needsValue(arg));
+            return false;
+        case kAllowAnySource:
+            options.allowAnySource = true;
+            return true;
+        case kQuiet:
+            options.quiet = true;
+            return true;
+        case kConfig:
+            options.configFiles.push_back(value);
+            return true;
+        case kDevice: {
             std::string why;
             auto device = DeviceConfig::ParseLine(v, &why);
             if (!device)
-                return fail("--device \"" + std::string(v) + "\": " + why);
-            result.options.commandLineDevices.push_back(*device);
-        } else if (arg == "-l" || arg == "--listen") {
-            if (!takeValue(&v))
-                return fail(needsValue(arg));
+                return fail("--device \"" + value + "\": " + why);
+            options.commandLineDevices.push_back(*device);
+            return true;
+        }
+        case kListen: {
             in_addr addr{};
-            std::string text(v);
-            if (inet_pton(AF_INET, text.c_str(), &addr) != 1)
-                return fail("--listen: not an IPv4 address: \"" + text + "\"");
-            result.options.listenAddress = text;
-        } else if (arg == "--flood") {
+            if (inet_pton(AF_INET, value.c_str(), &addr) != 1)
+                return fail("--listen: not an IPv4 address: \"" + value + "\"");
+            options.listenAddress = value;
+            return true;
+        }
+        case kAnswerBy:
+            if (v == "unicast")
+                options.answerBy = AnswerBy::Unicast;
+            else if (v == "directed")
+                options.answerBy = AnswerBy::Directed;
+            else if (v == "limited")
+                options.answerBy = AnswerBy::Limited;
+            else
+                return fail("--answer-by: not unicast, directed or limited: \"" + value + "\"");
+            return true;
+        case kFlood: {
             unsigned long n = 0;
-            if (!takeValue(&v))
-                return fail(needsValue(arg));
             // The flood MACs count in three bytes.
             if (!ParseCount(v, 0xFFFFFF, &n))
-                return fail("--flood: not a count from 0 to 16777215: \"" + std::string(v) + "\"");
-            result.options.faults.flood = static_cast<unsigned>(n);
-        } else if (arg == "--delay") {
-            unsigned long ms = 0;
-            if (!takeValue(&v))
-                return fail(needsValue(arg));
-            if (!ParseCount(v, 3600000, &ms))
-                return fail("--delay: not a number of milliseconds from 0 to 3600000: \"" + std::string(v) +
-                            "\"");
-            result.options.faults.delay = std::chrono::milliseconds(ms);
-        } else if (arg == "--probe-log") {
-            if (!takeValue(&v) || v.empty())
-                return fail(needsValue(arg));
-            result.options.probeLog = v;
-        } else if (arg == "--ready-file") {
-            if (!takeValue(&v) || v.empty())
-                return fail(needsValue(arg));
-            result.options.readyFile = v;
-        } else {
-            return fail("unknown argument \"" + std::string(argv[i]) + "\" (see --help)");
+                return fail("--flood: not a count from 0 to 16777215: \"" + value + "\"");
+            options.faults.flood = static_cast<unsigned>(n);
+            return true;
         }
-    }
+        case kDelay: {
+            unsigned long ms = 0;
+            if (!ParseCount(v, 3600000, &ms))
+                return fail("--delay: not a number of milliseconds from 0 to 3600000: \"" + value + "\"");
+            options.faults.delay = std::chrono::milliseconds(ms);
+            return true;
+        }
+        case kProbeLog:
+        case kReadyFile:
+            if (v.empty())
+                return fail("option '" + option.spelling + "' needs a value");
+            (option.id == kProbeLog ? options.probeLog : options.readyFile) = value;
+            return true;
+        default:
+            options.faults.*kFaults[static_cast<std::size_t>(option.id - kFirstFault)].flag = true;
+            return true;
+        }
+    });
+    if (!error.empty())
+        result.error = std::move(error);
+    if (!result.error.empty())
+        result.action = Action::UsageError;
     return result;
 }

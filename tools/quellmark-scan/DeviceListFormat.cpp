@@ -91,11 +91,12 @@ std::string DeviceListFormat::ToUtf8(const std::u16string& text) {
     return out;
 }
 
-std::string DeviceListFormat::Table(const std::vector<ScannedDevice>& devices) {
+std::string DeviceListFormat::Table(const std::vector<ScannedDevice>& devices, bool header) {
     using Row = std::array<Cell, 4>;
     std::vector<Row> rows;
-    rows.push_back(
-        {PlainCell("Description"), PlainCell("Model"), PlainCell("IP Address"), PlainCell("MAC Address")});
+    if (header)
+        rows.push_back({PlainCell("Description"), PlainCell("Model"), PlainCell("IP Address"),
+                        PlainCell("MAC Address")});
     for (const ScannedDevice& device : devices)
         rows.push_back({TableCell(device.description), TableCell(device.model), TableCell(device.ip),
                         TableCell(device.mac)});

@@ -10,8 +10,9 @@ class DeviceListFormat {
 public:
     // Columns Description, Model, IP Address, MAC Address, one device a row. Control characters
     // in device texts are shown as '?', so a device cannot move the cursor or clear the
-    // terminal of whoever reads the table.
-    static std::string Table(const std::vector<ScannedDevice>& devices);
+    // terminal of whoever reads the table. Without the header, only the devices' rows (aligned
+    // among themselves).
+    static std::string Table(const std::vector<ScannedDevice>& devices, bool header = true);
 
     // A JSON array of objects with the keys "description", "model", "ip", "mac" in that order.
     static std::string Json(const std::vector<ScannedDevice>& devices);

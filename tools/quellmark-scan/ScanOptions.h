@@ -1,6 +1,8 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The command line of quellmark-scan.
@@ -8,13 +10,13 @@ struct ScanOptions {
     std::vector<std::string> interfaces; // explicit interfaces in order; empty: the physical adapters
     bool json = false;
     bool verbose = false;
+    bool header = true; // the table's header line; --no-header leaves it out
 
     enum class Action { Run, Help, Version, UsageError };
     struct ParseResult;
     static ParseResult Parse(int argc, char** argv);
+    static ParseResult Parse(std::span<const std::string_view> args);
     static std::string UsageText();
-    // Whether the arguments ask for JSON, also when they do not parse (-j or --json anywhere).
-    static bool AsksForJson(int argc, char** argv);
 };
 
 struct ScanOptions::ParseResult {

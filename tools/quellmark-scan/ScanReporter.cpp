@@ -38,6 +38,12 @@ void ScanReporter::OnInventoryTooLarge(std::size_t adapters) {
 }
 
 void ScanReporter::OnSocketError(const SocketErrorReport& report) {
+    if (report.Operation == "listen") {
+        // The probe and the unicast replies go on: only replies sent by broadcast are missed.
+        Say(Utf8(report.Interface) +
+            ": cannot listen for replies by broadcast on port 28011: " + std::string(report.ErrorText));
+        return;
+    }
     std::string what = std::string(report.Operation);
     if (report.Operation == "bind")
         what = "cannot bind to " + Utf8(report.Address) + " port 28011";

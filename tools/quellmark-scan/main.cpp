@@ -10,18 +10,33 @@
 #include "platform/net/LinuxAdapterSource.h"
 #include "platform/net/UdpSocketFactory.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
 
+constexpr int kExitWriteFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNothingScanned = 3;
 
-void PrintDevices(const std::vector<ScannedDevice>& devices, bool json) {
-    std::string text = json ? DeviceListFormat::Json(devices) : DeviceListFormat::Table(devices);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+// Writes the whole text to stdout; false (with the reason on stderr) when it could not, so that a
+// full disk or a closed pipe is never taken for a list that was delivered.
+bool WriteOut(const std::string& text) {
+    errno = 0;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (written)
+        return true;
+    std::fprintf(stderr, "quellmark-scan: cannot write to stdout: %s\n", std::strerror(errno ? errno : EIO));
+    return false;
+}
+
+bool PrintDevices(const std::vector<ScannedDevice>& devices, const ScanOptions& options) {
+    return WriteOut(options.json ? DeviceListFormat::Json(devices)
+                                 : DeviceListFormat::Table(devices, options.header));
 }
 
 std::vector<ScannedDevice> DisplayedDevices(const DeviceTable& table) {
@@ -39,7 +54,8 @@ int NothingScanned(const ScanOptions& options, const std::vector<std::string>& r
     for (const std::string& reason : reasons)
         std::fprintf(stderr, "quellmark-scan: %s\n", reason.c_str());
     std::fprintf(stderr, "quellmark-scan: nothing could be scanned\n");
-    PrintDevices({}, options.json);
+    if (!PrintDevices({}, options))
+        return kExitWriteFailed;
     return kExitNothingScanned;
 }
 
@@ -84,25 +100,22 @@ int Scan(const ScanOptions& options) {
     for (const std::string& problem : problems)
         std::fprintf(stderr, "quellmark-scan: %s\n", problem.c_str());
 
-    PrintDevices(DisplayedDevices(*devices), options.json);
-    return 0;
+    return PrintDevices(DisplayedDevices(*devices), options) ? 0 : kExitWriteFailed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe is a failed write to report, not a signal that ends the program unseen.
+    std::signal(SIGPIPE, SIG_IGN);
     ScanOptions::ParseResult parsed = ScanOptions::Parse(argc, argv);
     switch (parsed.action) {
     case ScanOptions::Action::Help:
-        std::fputs(ScanOptions::UsageText().c_str(), stdout);
-        return 0;
+        return WriteOut(ScanOptions::UsageText()) ? 0 : kExitWriteFailed;
     case ScanOptions::Action::Version:
-        std::printf("quellmark-scan %s\n", QUELLMARK_VERSION);
-        return 0;
+        return WriteOut(std::string("quellmark-scan ") + QUELLMARK_VERSION + "\n") ? 0 : kExitWriteFailed;
     case ScanOptions::Action::UsageError:
         std::fprintf(stderr, "quellmark-scan: %s\n", parsed.error.c_str());
-        // Scripts that parse stdout get an empty list in the form they asked for, not nothing.
-        PrintDevices({}, ScanOptions::AsksForJson(argc, argv));
         return kExitUsage;
     case ScanOptions::Action::Run:
         break;

@@ -75,7 +75,56 @@ template <typename Sink> std::size_t PutUtf16(char32_t cp, std::size_t room, Sin
     return 2;
 }
 
+// The length of an incomplete UTF-8 sequence that ends the bytes (a lead byte and fewer
+// continuation bytes than it announces, each of them possible there), 0 when there is none.
+std::size_t IncompleteTail(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const std::size_t lead = bytes.size() - back;
+        const auto b0 = static_cast<std::uint8_t>(bytes[lead]);
+        if ((b0 & 0xC0) == 0x80)
+            continue; // a continuation byte: the lead lies further back
+        const std::size_t length = (b0 >= 0xC2 && b0 <= 0xDF)   ? 2
+                                   : (b0 >= 0xE0 && b0 <= 0xEF) ? 3
+                                   : (b0 >= 0xF0 && b0 <= 0xF4) ? 4
+                                                                : 0;
+        if (length <= back)
+            return 0;
+        if (back >= 2) {
+            // The second byte's range narrows after these leads (no overlong form, no surrogate).
+            const auto b1 = static_cast<std::uint8_t>(bytes[lead + 1]);
+            const std::uint8_t low = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
+            const std::uint8_t high = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
+            if (b1 < low || b1 > high)
+                return 0;
+        }
+        return back;
+    }
+    return 0;
+}
+
+// A device that fills a field to the brim may cut its UTF-8 text in the middle of a character.
+// Such a text (valid UTF-8 up to an incomplete sequence at its very end) is read as UTF-8 without
+// the cut character, instead of ending in Windows-1252 garbage. A single lead byte after plain
+// ASCII is the exception: "Caf\xE9" is far likelier a Windows-1252 word than a cut one.
+std::size_t WithoutCutCharacter(std::string_view bytes) {
+    const std::size_t tail = IncompleteTail(bytes);
+    if (tail == 0)
+        return bytes.size();
+    const std::size_t end = bytes.size() - tail;
+    bool multiByte = false;
+    for (std::size_t pos = 0; pos < end;) {
+        char32_t cp = 0;
+        const std::size_t used = DecodeUtf8(bytes.substr(0, end), pos, cp);
+        if (used == 0)
+            return bytes.size(); // not UTF-8 before the tail either: every byte is read as it is
+        multiByte = multiByte || used > 1;
+        pos += used;
+    }
+    return (multiByte || tail > 1) ? end : bytes.size();
+}
+
 template <typename Sink> void DecodeAnsi(std::string_view bytes, std::size_t room, Sink&& put) {
+    bytes = bytes.substr(0, WithoutCutCharacter(bytes));
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         char32_t cp = 0;

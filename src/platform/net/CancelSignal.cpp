@@ -1,11 +1,11 @@
 #include "platform/net/CancelSignal.h"
 
 #include <cstdint>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-CancelSignal::CancelSignal() : m_eventFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+CancelSignal::CancelSignal(bool makeDescriptor)
+    : m_eventFd(makeDescriptor ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1) {}
 
 CancelSignal::~CancelSignal() {
     if (m_eventFd >= 0)
@@ -13,6 +13,7 @@ CancelSignal::~CancelSignal() {
 }
 
 void CancelSignal::Raise() {
+    m_raised = true;
     if (m_eventFd < 0)
         return;
     const std::uint64_t one = 1;
@@ -21,6 +22,7 @@ void CancelSignal::Raise() {
 }
 
 void CancelSignal::Reset() {
+    m_raised = false;
     if (m_eventFd < 0)
         return;
     std::uint64_t value = 0;
@@ -28,8 +30,5 @@ void CancelSignal::Reset() {
 }
 
 bool CancelSignal::IsRaised() const {
-    if (m_eventFd < 0)
-        return false;
-    pollfd fd{m_eventFd, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+    return m_raised;
 }

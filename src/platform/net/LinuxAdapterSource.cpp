@@ -45,6 +45,18 @@ std::array<std::uint8_t, 8> ParseHardwareAddress(const std::string& text) {
     return bytes;
 }
 
+// The names in a directory. An error while listing (the directory vanishing under us, as an
+// interface going away does in sysfs) ends the list where it is: the range-for's increment would
+// throw instead, out of the scan worker's thread.
+std::vector<std::string> ListDirectory(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator it(dir, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
 } // namespace
 
 LinuxAdapterSource::LinuxAdapterSource() : LinuxAdapterSource(Options{}) {}
@@ -52,6 +64,13 @@ LinuxAdapterSource::LinuxAdapterSource() : LinuxAdapterSource(Options{}) {}
 LinuxAdapterSource::LinuxAdapterSource(Options options) : m_options(std::move(options)) {
     if (!m_options.ListAddresses)
         m_options.ListAddresses = ListInterfaceAddresses;
+    // A name given twice is one interface: probing it twice would only fail the second bind.
+    std::vector<std::string> unique;
+    for (std::string& name : m_options.Interfaces) {
+        if (std::find(unique.begin(), unique.end(), name) == unique.end())
+            unique.push_back(std::move(name));
+    }
+    m_options.Interfaces = std::move(unique);
 }
 
 std::vector<NetAdapter> LinuxAdapterSource::ListAdapters() {
@@ -99,13 +118,11 @@ bool LinuxAdapterSource::IsPhysicalBelow(const std::string& name, int depth) con
         return true;
     // A bridge lists its ports under brif/; bonds, VLANs and bridges link what lies beneath them
     // as lower_NAME.
-    for (const auto& port : fs::directory_iterator(dir / "brif", error)) {
-        if (IsPhysicalBelow(port.path().filename().string(), depth + 1))
+    for (const std::string& port : ListDirectory(dir / "brif")) {
+        if (IsPhysicalBelow(port, depth + 1))
             return true;
     }
-    error.clear();
-    for (const auto& entry : fs::directory_iterator(dir, error)) {
-        const std::string file = entry.path().filename().string();
+    for (const std::string& file : ListDirectory(dir)) {
         if (file.rfind("lower_", 0) == 0 && IsPhysicalBelow(file.substr(6), depth + 1))
             return true;
     }
@@ -114,9 +131,7 @@ bool LinuxAdapterSource::IsPhysicalBelow(const std::string& name, int depth) con
 
 std::vector<std::string> LinuxAdapterSource::PhysicalInterfacesByIndex() const {
     std::vector<std::pair<long, std::string>> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(m_options.SysfsNetRoot, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : ListDirectory(m_options.SysfsNetRoot)) {
         if (!IsPhysical(name))
             continue;
         const std::string index = ReadAttribute(name, "ifindex");

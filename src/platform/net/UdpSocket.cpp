@@ -1,6 +1,7 @@
 #include "platform/net/UdpSocket.h"
 
 #include "platform/net/CancelSignal.h"
+#include "platform/net/PacketInfo.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -62,32 +64,66 @@ int UdpSocket::SendTo(std::span<const std::uint8_t> bytes, std::uint32_t address
 }
 
 WaitResult UdpSocket::WaitReadable(std::chrono::milliseconds timeout, const CancelSignal* cancel) {
-    if (m_fd < 0)
-        return {WaitResult::Status::Failed, EBADF};
+    UdpSocket* self = this;
+    WaitResult state;
+    const WaitResult result = WaitAny(std::span(&self, 1), std::span(&state, 1), timeout, cancel);
+    return result.status == WaitResult::Status::Readable ? state : result;
+}
+
+WaitResult UdpSocket::WaitAny(std::span<UdpSocket* const> sockets, std::span<WaitResult> states,
+                              std::chrono::milliseconds timeout, const CancelSignal* cancel) {
     const int cancelFd = cancel ? cancel->PollDescriptor() : -1;
     const bool sliced = cancel && cancelFd < 0;
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<pollfd> fds;
+    fds.reserve(sockets.size() + 1);
+    for (const UdpSocket* socket : sockets)
+        fds.push_back({socket->m_fd, POLLIN, 0});
+    if (cancelFd >= 0)
+        fds.push_back({cancelFd, POLLIN, 0});
+    // A closed socket polls as nothing at all: it has failed, whatever else is pending.
+    bool closed = false;
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        const bool isClosed = sockets[i]->m_fd < 0;
+        states[i] = {isClosed ? WaitResult::Status::Failed : WaitResult::Status::TimedOut,
+                     isClosed ? EBADF : 0};
+        closed = closed || isClosed;
+    }
+    if (closed)
+        return {WaitResult::Status::Readable, 0};
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (cancel && cancel->IsRaised())
             return {WaitResult::Status::Cancelled, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() < 0)
             return {WaitResult::Status::TimedOut, 0};
         const auto slice = sliced ? std::min(left, kCancelPollSlice) : left;
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {cancelFd, POLLIN, 0}};
-        const int ready = poll(fds, cancelFd >= 0 ? 2 : 1, static_cast<int>(slice.count()));
+        for (pollfd& fd : fds)
+            fd.revents = 0;
+        const int ready = poll(fds.data(), fds.size(), static_cast<int>(slice.count()));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return {WaitResult::Status::Failed, errno};
         }
-        if (cancelFd >= 0 && (fds[1].revents & POLLIN))
+        if (cancelFd >= 0 && (fds.back().revents & POLLIN))
             return {WaitResult::Status::Cancelled, 0};
-        if (fds[0].revents & POLLIN)
+        bool any = false;
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+            const short events = fds[i].revents;
+            if (events & POLLIN) {
+                states[i] = {WaitResult::Status::Readable, 0};
+            } else if (events & (POLLERR | POLLNVAL)) {
+                states[i] = {WaitResult::Status::Failed, (events & POLLNVAL) ? EBADF : EIO};
+            } else {
+                states[i] = {WaitResult::Status::TimedOut, 0};
+                continue;
+            }
+            any = true;
+        }
+        if (any)
             return {WaitResult::Status::Readable, 0};
-        if (fds[0].revents & (POLLERR | POLLNVAL))
-            return {WaitResult::Status::Failed, (fds[0].revents & POLLNVAL) ? EBADF : EIO};
         if (ready == 0 && !sliced)
             return {WaitResult::Status::TimedOut, 0};
     }
@@ -100,17 +136,18 @@ ReceiveResult UdpSocket::Receive(std::span<std::uint8_t> buffer) {
 ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::uint32_t* fromAddressNet,
                                      std::uint16_t* fromPort) {
     sockaddr_in from{};
-    socklen_t fromLength = sizeof from;
+    unsigned interfaceIndex = 0;
     // MSG_TRUNC makes a datagram socket return the datagram's real length, not what was copied.
-    const ssize_t length = recvfrom(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                                    reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t length =
+        ReceiveDatagram(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT, from, interfaceIndex);
     if (length < 0)
-        return {-1, errno};
+        return {-1, errno, 0};
+    const ReceiveResult result{static_cast<std::ptrdiff_t>(length), 0, interfaceIndex};
     if (fromAddressNet)
         *fromAddressNet = from.sin_addr.s_addr;
     if (fromPort)
         *fromPort = ntohs(from.sin_port);
-    return {static_cast<std::ptrdiff_t>(length), 0};
+    return result;
 }
 
 int UdpSocket::Close() {
@@ -126,6 +163,13 @@ int UdpSocket::Close() {
 int UdpSocket::SetReuseAddress(bool on) {
     const int value = on ? 1 : 0;
     if (setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value) != 0)
+        return errno;
+    return 0;
+}
+
+int UdpSocket::ReportArrivalInterface() {
+    const int on = 1;
+    if (setsockopt(m_fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0)
         return errno;
     return 0;
 }

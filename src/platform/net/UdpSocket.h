@@ -19,16 +19,24 @@ public:
 
     int Bind(std::uint32_t addressNet, std::uint16_t port) override;
     int SendTo(std::span<const std::uint8_t> bytes, std::uint32_t addressNet, std::uint16_t port) override;
-    WaitResult WaitReadable(std::chrono::milliseconds timeout, const CancelSignal* cancel) override;
-    // Never blocks: wait with WaitReadable first (EAGAIN when nothing is queued).
+    // Never blocks: wait with WaitReadable or WaitAny first (EAGAIN when nothing is queued).
     ReceiveResult Receive(std::span<std::uint8_t> buffer) override;
     int Close() override;
+
+    // Waits until this socket can be read, at most timeout (see WaitAny).
+    WaitResult WaitReadable(std::chrono::milliseconds timeout, const CancelSignal* cancel);
+    // Waits on several UdpSockets at once with poll(); the cancel signal's descriptor is watched
+    // beside them (without one the wait is cut into short slices that look at the signal).
+    static WaitResult WaitAny(std::span<UdpSocket* const> sockets, std::span<WaitResult> states,
+                              std::chrono::milliseconds timeout, const CancelSignal* cancel);
 
     // Like Receive, and tells the sender's address and port (either pointer may be null).
     ReceiveResult ReceiveFrom(std::span<std::uint8_t> buffer, std::uint32_t* fromAddressNet,
                               std::uint16_t* fromPort);
     // SO_REUSEADDR, for a listener that shares its port with others (set before Bind).
     int SetReuseAddress(bool on);
+    // IP_PKTINFO: every receive then tells the interface the datagram arrived on.
+    int ReportArrivalInterface();
     // The bound local port (host order), 0 when unknown; useful after binding port 0.
     std::uint16_t LocalPort() const;
     int Descriptor() const { return m_fd; }

@@ -2,6 +2,34 @@
 
 #include "platform/net/UdpSocket.h"
 
+#include <net/if.h>
+#include <string>
+#include <vector>
+
 std::unique_ptr<DatagramSocket> UdpSocketFactory::Open(int& error) {
     return UdpSocket::Open(error);
+}
+
+std::unique_ptr<DatagramSocket> UdpSocketFactory::OpenBroadcastListener(std::uint32_t broadcastNet,
+                                                                        std::uint16_t port, int& error) {
+    auto socket = UdpSocket::Open(error);
+    if (!socket)
+        return nullptr;
+    if ((error = socket->SetReuseAddress(true)) != 0 || (error = socket->ReportArrivalInterface()) != 0 ||
+        (error = socket->Bind(broadcastNet, port)) != 0)
+        return nullptr;
+    return socket;
+}
+
+unsigned UdpSocketFactory::InterfaceIndex(std::string_view name) const {
+    return if_nametoindex(std::string(name).c_str());
+}
+
+WaitResult UdpSocketFactory::WaitAny(std::span<DatagramSocket* const> sockets, std::span<WaitResult> states,
+                                     std::chrono::milliseconds timeout, const CancelSignal* cancel) {
+    std::vector<UdpSocket*> udp;
+    udp.reserve(sockets.size());
+    for (DatagramSocket* socket : sockets)
+        udp.push_back(static_cast<UdpSocket*>(socket));
+    return UdpSocket::WaitAny(udp, states, timeout, cancel);
 }

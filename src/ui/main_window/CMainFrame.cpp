@@ -327,7 +327,7 @@ LRESULT CMainFrame::ApplyScanResult() {
             devices.DisplayEntries[static_cast<std::size_t>(i)]);
     // A scan that found fewer devices brings the first visible row back into range; otherwise the
     // list would show nothing (or a few rows) with the devices hidden above it.
-    m_firstVisible = FirstVisibleAfterScan(m_firstVisible, devices.DisplayCount);
+    m_firstVisible = FirstVisibleAfterScan(m_firstVisible, m_rowCount, devices.DisplayCount);
     SetScrollRange(devices.DisplayCount, m_firstVisible);
     m_rowCount = devices.DisplayCount;
     ShowRows(0);

@@ -40,7 +40,11 @@ ScrollStep ComputeScrollStep(UINT code, int thumbPosition, int current, int maxi
     }
 }
 
-int FirstVisibleAfterScan(int firstVisible, int rowCount) {
-    const int lastFullPage = std::max(rowCount - kVisibleRowCount, 0);
-    return std::clamp(firstVisible, 0, lastFullPage);
+int FirstVisibleAfterScan(int firstVisible, int previousCount, int rowCount) {
+    if (rowCount >= previousCount)
+        return firstVisible;
+    // The scroll bar's range is 0 to the count with a page of ten: its largest position is
+    // count - 9 (0 with fewer rows).
+    const int lastReachable = std::max(rowCount - kVisibleRowCount + 1, 0);
+    return std::clamp(firstVisible, 0, lastReachable);
 }

@@ -31,8 +31,9 @@ struct ScrollStep {
 };
 ScrollStep ComputeScrollStep(UINT code, int thumbPosition, int current, int maximum, int firstVisible);
 
-// The first visible index after a scan changed the device count. The previous index is kept as
-// long as it still shows a full list; a smaller count brings it back to the last full page (0
+// The first visible index after a scan. A scan that found as many devices or more leaves the list
+// where it is (a rescan that brings the same devices back must not move it); a smaller count
+// brings the index back into range, to the largest position the scroll bar itself can reach (0
 // with fewer than ten devices, where the scroll bar is disabled and could not scroll back), so
 // devices are never hidden above a short or empty list.
-int FirstVisibleAfterScan(int firstVisible, int rowCount);
+int FirstVisibleAfterScan(int firstVisible, int previousCount, int rowCount);
