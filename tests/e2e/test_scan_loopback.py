@@ -227,8 +227,12 @@ class LoopbackScanTest(unittest.TestCase):
         self.assertIn(b"cannot write to stdout", result.stderr)
         for args in (["-i", "lo"], ["--help"]):
             with self.subTest(closed_pipe=args):
-                process = subprocess.Popen([str(SCAN)] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                process.stdout.close()
+                # The read end is closed before the program starts, so even a short text that
+                # would fit the pipe's buffer meets a closed pipe.
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                process = subprocess.Popen([str(SCAN)] + args, stdout=write_end, stderr=subprocess.PIPE)
+                os.close(write_end)
                 _, err = process.communicate(timeout=60)
                 self.assertEqual(process.returncode, 1)
                 self.assertIn(b"cannot write to stdout", err)

@@ -70,7 +70,7 @@ class Desktop:
                         QT_QPA_PLATFORM="xcb", HOME=str(self.dir))
         self.env.pop("QUELLMARK_MESSAGE_BOX_LOG", None)
         self._start(["openbox", "--sm-disable"])
-        self._wait_for(lambda: self._xprop_root("_NET_SUPPORTING_WM_CHECK"), "openbox")
+        self._wait_for(lambda: self._xprop_root("_NET_SUPPORTING_WM_CHECK"), "openbox", timeout=30)
         if tray and shutil.which("trayer"):
             self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "64",
                          "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"])
