@@ -1,6 +1,7 @@
 #include "platform/gui/WindowWidget.h"
 
 #include "platform/gui/CWnd.h"
+#include "platform/gui/DeviceRatio.h"
 #include "platform/gui/GuiHandles.h"
 #include "platform/gui/WindowData.h"
 
@@ -131,8 +132,21 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
+    const qreal ratio = surface->devicePixelRatio();
+    if (data->SurfaceRatioOutdated()) {
+        // The window is on a screen of another ratio now: everything is drawn again at the new
+        // one; until then the old picture stands in, scaled.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), surface->deviceIndependentSize()), *surface);
+        data->RedrawAtNewRatio();
+        return;
+    }
     for (const QRect& rect : event->region()) {
-        painter.drawImage(rect.topLeft(), *surface, rect);
+        if (ratio == 1) {
+            painter.drawImage(rect.topLeft(), *surface, rect);
+        } else {
+            painter.drawImage(QRectF(rect), *surface, PixelRect(rect, ratio));
+        }
     }
 }
 
