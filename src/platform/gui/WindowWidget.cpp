@@ -3,6 +3,7 @@
 #include "platform/gui/CWnd.h"
 #include "platform/gui/DeviceRatio.h"
 #include "platform/gui/GuiHandles.h"
+#include "platform/gui/PointerTracker.h"
 #include "platform/gui/WindowData.h"
 
 #include <QCloseEvent>
@@ -105,6 +106,7 @@ WindowWidget::WindowWidget(HWND hWnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_hWnd(hWnd) {
     setMouseTracking(true);
     setAutoFillBackground(false);
+    pointer_tracker::Install();
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -202,6 +204,12 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
     SendMouse(WM_MOUSEMOVE, event);
+}
+
+// The desktop tells a window when the pointer leaves it, so hover looks need not poll for it.
+void WindowWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    ::SendMessage(m_hWnd, WM_MOUSELEAVE);
 }
 
 void WindowWidget::SendKey(UINT message, QKeyEvent* event) {
