@@ -51,7 +51,8 @@ def require_tools():
 
 
 class Desktop:
-    def __init__(self, tray=True):
+    def __init__(self, tray=True, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+        self.screen_size = screen
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="qm-desktop-"))
         self.runtime = self.dir / "runtime"
         self.runtime.mkdir(mode=0o700)
@@ -64,7 +65,7 @@ class Desktop:
                           f' >> "{self.opened}"\n')
         opener.chmod(0o755)
         self.processes = []
-        self.display = self._start_xvfb()
+        self.display = self._start_xvfb(screen)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=str(self.runtime),
                         PATH=f"{self.fake_bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
                         QT_QPA_PLATFORM="xcb", HOME=str(self.dir))
@@ -76,10 +77,10 @@ class Desktop:
                          "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"])
             time.sleep(0.5)
 
-    def _start_xvfb(self):
+    def _start_xvfb(self, screen):
         read_end, write_end = os.pipe()
         process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                    f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+                                    f"{screen[0]}x{screen[1]}x24", "-nolisten", "tcp"],
                                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.processes.append(process)
