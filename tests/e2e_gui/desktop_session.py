@@ -28,7 +28,9 @@ SCREEN_HEIGHT = 800
 def enter_private_network(argv):
     """Re-runs this script inside `unshare -rn` (a namespace with loopback only), once."""
     if os.environ.get("QUELLMARK_E2E_NETNS") == "1":
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        # Only the namespace's root brings loopback up; a nested plain user finds it up already.
+        if os.getuid() == 0:
+            subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
         return
     if shutil.which("unshare") is None:
         print("unshare is missing: no private network namespace", file=sys.stderr)
