@@ -5,8 +5,12 @@ comes up after the first pass, floating (its fixed size tells the tiling composi
 it), at its own size, with one row for each device; on an output at scale 2 it comes up at the
 same logical size, its text drawn at the output's resolution.
 
-The headless compositor has no input devices, so pointer input (hover, connect, the tray menu) is
-left to the X11 tests.
+The headless compositor has no input devices; a virtual pointer (wayland_pointer.py) stands in for
+the user's: a row lights up under it and goes out once the pointer has left the window (Wayland
+tells nothing of a pointer outside the program's windows, so a stale position would keep it lit),
+the connect button opens exactly "http://" + the device's IP, minimise without a tray host leaves
+the window reachable, close ends the program with 0. sway offers no tray host here, so the tray
+menu is left to the X11 tests.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 """
@@ -23,6 +27,7 @@ import desktop_session as ds
 ds.enter_private_network([str(pathlib.Path(__file__).resolve())] + sys.argv[1:])
 
 import wayland_session as ws  # noqa: E402
+import wayland_pointer as wp  # noqa: E402
 
 ws.enter_as_plain_user([str(pathlib.Path(__file__).resolve())] + sys.argv[1:])
 ws.require_tools()
@@ -39,6 +44,16 @@ DEVICES = [
     ("192.0.2.21", "02-51-4D-00-00-21", "QM-500W", "Study, upstairs"),
     ("192.0.2.22", "02-51-4D-00-00-22", "QM-1200 AV", "Garage workshop"),
 ]
+
+
+CONNECT_X, CONNECT_Y = 502 + 25, 7 + 10  # centre of a row's connect button, row coordinates
+LAYOUT = (1600, 1200)
+
+
+def pixel(image, x, y):
+    out = subprocess.run(["convert", str(image), "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
+                         capture_output=True, text=True, check=True).stdout.strip()
+    return out
 
 
 def region_mean(image, x, y, width, height):
@@ -77,11 +92,58 @@ class GuiWayland(unittest.TestCase):
         empty = text_area(3)
         for row in range(3):
             self.assertLess(text_area(row), empty - 0.02, f"row {row} shows no text at scale {scale}")
+        if scale == 1 and self.use_the_pointer(desktop, rect):
+            self.assertEqual(program.wait(timeout=20), 0)
         program.terminate()
         program.wait(timeout=20)
         return shot, rect
 
-    def test_the_window_floats_and_lists_the_devices(self):
+    def use_the_pointer(self, desktop, rect):
+        pointer = wp.VirtualPointer(desktop.runtime, desktop.env["WAYLAND_DISPLAY"])
+        self.addCleanup(pointer.close)
+
+        def row_point(row, x, y):
+            return rect["x"] + ROW_LEFT + x, rect["y"] + ROWS_TOP + ROW_HEIGHT * row + y
+
+        def lit(shot, row):
+            return pixel(shot, *row_point(row, 470, 3))
+
+        pointer.move_to(5, 5, *LAYOUT)
+        time.sleep(0.3)
+        dark = lit(desktop.screenshot(SHOTS / "wayland-hover-0.png"), 1)
+        pointer.move_to(*row_point(1, 470, 17), *LAYOUT)
+        time.sleep(0.2)
+        pointer.move_to(*row_point(1, 471, 18), *LAYOUT)
+        time.sleep(0.3)
+        shot = desktop.screenshot(SHOTS / "wayland-hover-1.png")
+        self.assertNotEqual(lit(shot, 1), dark, "row 1 not lit under the pointer")
+        self.assertEqual(lit(shot, 0), dark, "row 0 lit")
+
+        # Straight out of the window: the program hears the leave, not where the pointer went.
+        pointer.move_to(5, 5, *LAYOUT)
+        time.sleep(0.3)
+        shot = desktop.screenshot(SHOTS / "wayland-hover-2.png")
+        self.assertEqual(lit(shot, 1), dark, "row 1 stays lit after the pointer left the window")
+
+        pointer.move_to(*row_point(2, CONNECT_X, CONNECT_Y), *LAYOUT)
+        time.sleep(0.1)
+        pointer.click()
+        deadline = time.monotonic() + 10
+        while not desktop.opened_urls() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(desktop.opened_urls(), ["1 [http://192.0.2.22]"])
+
+        # Without a tray host the minimise button must not hide the window where nothing could
+        # bring it back: it stays in the compositor's tree. The close button ends the program.
+        pointer.move_to(rect["x"] + 600 + 14, rect["y"] + 3 + 9, *LAYOUT)
+        pointer.click()
+        time.sleep(0.5)
+        self.assertIsNotNone(desktop.find_window(TITLE)[0], "minimise left the window unreachable")
+        pointer.move_to(rect["x"] + 630 + 14, rect["y"] + 3 + 9, *LAYOUT)
+        pointer.click()
+        return True
+
+    def test_the_window_floats_and_lists_the_devices_and_follows_the_pointer(self):
         self.run_on(1)
 
     def test_a_dense_output_gets_the_same_window_at_its_resolution(self):
