@@ -208,3 +208,13 @@ class Desktop:
                     process.kill()
                     process.wait()
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def differing_pixels(first, second, crop=None):
+    """ImageMagick's absolute error count between two images of one size (optionally a crop)."""
+    def prepared(path):
+        return [str(path)] if crop is None else ["(", str(path), "-crop", "{}x{}+{}+{}".format(*crop), "+repage", ")"]
+    result = subprocess.run(["convert"] + prepared(first) + prepared(second) + ["-compose", "difference",
+                            "-composite", "-threshold", "0", "-format", "%[fx:mean*w*h]", "info:"],
+                            capture_output=True, text=True, check=True)
+    return round(float(result.stdout.strip()))

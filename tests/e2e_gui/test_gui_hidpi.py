@@ -40,16 +40,6 @@ DEVICES = [
 ]
 
 
-def differing_pixels(first, second, crop=None):
-    """ImageMagick's absolute error count between two images of one size (optionally a crop)."""
-    def prepared(path):
-        return [str(path)] if crop is None else ["(", str(path), "-crop", "{}x{}+{}+{}".format(*crop), "+repage", ")"]
-    result = subprocess.run(["convert"] + prepared(first) + prepared(second) + ["-compose", "difference",
-                            "-composite", "-threshold", "0", "-format", "%[fx:mean*w*h]", "info:"],
-                            capture_output=True, text=True, check=True)
-    return round(float(result.stdout.strip()))
-
-
 def image_size(path):
     out = subprocess.run(["identify", "-format", "%w %h", str(path)], capture_output=True, text=True,
                          check=True).stdout
@@ -97,9 +87,9 @@ class HiDpi(unittest.TestCase):
 
         doubled = SHOTS / "hidpi-1x-doubled.png"
         subprocess.run(["convert", str(one), "-sample", "200%", str(doubled)], check=True)
-        whole = differing_pixels(two, doubled)
+        whole = ds.differing_pixels(two, doubled)
         x, y, cw, ch = ROW_TEXT
-        text = differing_pixels(two, doubled, (2 * x, 2 * y, 2 * cw, 2 * ch))
+        text = ds.differing_pixels(two, doubled, (2 * x, 2 * y, 2 * cw, 2 * ch))
         print(f"2x against the 1x window doubled: {whole} of {4 * w * h} pixels differ; "
               f"in the first row's text {text} of {4 * cw * ch}", file=sys.stderr)
         # Pixel doubling gives a few thousand (the window's rounded corners); drawing at device

@@ -153,5 +153,39 @@ class GuiWayland(unittest.TestCase):
         self.assertEqual(identify.split(), ["1600", "1200"])  # the output's pixels: 800 x 600 logical
 
 
+    def test_moving_to_a_denser_output_redraws_the_window_at_its_ratio(self):
+        desktop = ws.WaylandDesktop()
+        self.addCleanup(desktop.close)
+        program = desktop.start_quellmark()
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        node, _ = desktop.wait_window(TITLE)
+        self.assertIsNotNone(node, "no window")
+        time.sleep(1)
+        rect = desktop.find_window(TITLE)[0]["rect"]
+        before = desktop.screenshot(SHOTS / "wayland-move-1x.png")
+        doubled = SHOTS / "wayland-move-1x-doubled.png"
+        subprocess.run(["convert", str(before), "-crop", f"{WIDTH}x{HEIGHT}+{rect['x']}+{rect['y']}", "+repage",
+                        "-sample", "200%", str(doubled)], check=True)
+
+        # A second output at scale 2 to the right of the first; the window goes there.
+        desktop.swaymsg("create_output")
+        desktop.swaymsg("output", "HEADLESS-2", "resolution", "1600x1200", "scale", "2", "position", "1600", "0")
+        desktop.swaymsg(f"[title={TITLE}]", "move", "container", "to", "output", "HEADLESS-2")
+        time.sleep(1.5)
+        rect = desktop.find_window(TITLE)[0]["rect"]
+        after = SHOTS / "wayland-move-2x.png"
+        subprocess.run(["grim", "-o", "HEADLESS-2", str(after)], env=desktop.env, check=True, timeout=30)
+        x, y = 2 * (rect["x"] - 1600), 2 * rect["y"]
+        window = SHOTS / "wayland-move-2x-window.png"
+        subprocess.run(["convert", str(after), "-crop", f"{2 * WIDTH}x{2 * HEIGHT}+{x}+{y}", "+repage", str(window)],
+                       check=True)
+        # Redrawn at the new ratio, not the 1x picture enlarged by the compositor (same measure as
+        # the X11 check: pixels that differ from the 1x window pixel-doubled).
+        whole = ds.differing_pixels(window, doubled)
+        print(f"after the move to the 2x output: {whole} of {4 * WIDTH * HEIGHT} pixels differ from the 1x window "
+              f"doubled", file=sys.stderr)
+        self.assertGreater(whole, 100_000, "the window was not redrawn at the new ratio")
+
+
 if __name__ == "__main__":
     unittest.main()
