@@ -10,7 +10,6 @@ For each scale factor: resident memory with the window shown, then the CPU time 
 """
 
 import argparse
-import os
 import pathlib
 import sys
 import time
@@ -24,13 +23,7 @@ ds.enter_private_network([str(pathlib.Path(__file__).resolve())] + sys.argv[1:])
 
 from quellmark_e2e import Emulator, config_line  # noqa: E402
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 ROW_LEFT, ROWS_TOP, ROW_HEIGHT = 43, 130, 34
-
-
-def cpu_seconds(pid):
-    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
 def switches(pid):
@@ -40,13 +33,6 @@ def switches(pid):
             if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                 total += int(line.split()[1])
     return total
-
-
-def resident_kib(pid):
-    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
-            return int(line.split()[1])
-    return 0
 
 
 def measure(scale, rest):
@@ -61,20 +47,19 @@ def measure(scale, rest):
             raise RuntimeError("no window")
         time.sleep(1.5)
         x, y, _, _ = desktop.geometry(window)
-        rss = resident_kib(program.pid)
+        rss = ds.resident_kib(program.pid)
         # Onto the first row, a little movement as a hand makes, then rest.
         px, py = x + int((ROW_LEFT + 200) * scale), y + int((ROWS_TOP + 17) * scale)
         desktop.move_pointer(px, py)
         time.sleep(0.1)
         desktop.move_pointer(px + 1, py + 1)
         time.sleep(1)
-        cpu_before, switches_before = cpu_seconds(program.pid), switches(program.pid)
+        cpu_before, switches_before = ds.cpu_seconds(program.pid), switches(program.pid)
         time.sleep(rest)
-        cpu = cpu_seconds(program.pid) - cpu_before
+        cpu = ds.cpu_seconds(program.pid) - cpu_before
         wakeups = switches(program.pid) - switches_before
-        lit_rss = resident_kib(program.pid)
-        program.terminate()
-        program.wait(timeout=10)
+        lit_rss = ds.resident_kib(program.pid)
+        ds.stop_process(program)
         print(f"scale {scale}: resident {rss} KiB with the window shown, {lit_rss} KiB after hovering; "
               f"pointer resting on a row for {rest:.0f} s: {cpu:.2f} s CPU = {100 * cpu / rest:.3f} % of one core "
               f"(at most 0.1 %), {wakeups / rest:.1f} wakeups/s")

@@ -52,20 +52,55 @@ def require_tools():
         sys.exit(SKIP_EXIT)
 
 
+def make_fake_opener(folder):
+    """A fake xdg-open in folder/bin that records each call in folder/opened.log: the argument
+    count, then each argument between brackets. Returns (bin folder, log path)."""
+    fake_bin = pathlib.Path(folder) / "bin"
+    fake_bin.mkdir()
+    opened = pathlib.Path(folder) / "opened.log"
+    opener = fake_bin / "xdg-open"
+    opener.write_text('#!/bin/sh\n{ printf "%s" "$#"; for a in "$@"; do printf " [%s]" "$a"; done; echo; }'
+                      f' >> "{opened}"\n')
+    opener.chmod(0o755)
+    return fake_bin, opened
+
+
+def stop_process(process):
+    """Ends a process this session started: terminate, then kill if it lingers."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def read_urls(log):
+    return log.read_text().splitlines() if log.exists() else []
+
+
+def cpu_seconds(pid):
+    """User and system CPU time a process has used."""
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def resident_kib(pid):
+    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    return 0
+
+
 class Desktop:
     def __init__(self, tray=True, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
         self.screen_size = screen
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="qm-desktop-"))
         self.runtime = self.dir / "runtime"
         self.runtime.mkdir(mode=0o700)
-        self.fake_bin = self.dir / "bin"
-        self.fake_bin.mkdir()
-        self.opened = self.dir / "opened.log"
-        opener = self.fake_bin / "xdg-open"
-        # One line per call: the argument count, then each argument between brackets.
-        opener.write_text('#!/bin/sh\n{ printf "%s" "$#"; for a in "$@"; do printf " [%s]" "$a"; done; echo; }'
-                          f' >> "{self.opened}"\n')
-        opener.chmod(0o755)
+        self.fake_bin, self.opened = make_fake_opener(self.dir)
         self.processes = []
         self.display = self._start_xvfb(screen)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=str(self.runtime),
@@ -189,9 +224,7 @@ class Desktop:
         return float(out)
 
     def opened_urls(self):
-        if not self.opened.exists():
-            return []
-        return self.opened.read_text().splitlines()
+        return read_urls(self.opened)
 
     def start_quellmark(self, *args, stderr_path=None):
         stderr = open(stderr_path or (self.dir / "quellmark.err"), "ab")
@@ -200,13 +233,7 @@ class Desktop:
 
     def close(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop_process(process)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 

@@ -48,13 +48,7 @@ class WaylandDesktop:
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="qm-wayland-"))
         self.runtime = self.dir / "runtime"
         self.runtime.mkdir(mode=0o700)
-        self.fake_bin = self.dir / "bin"
-        self.fake_bin.mkdir()
-        self.opened = self.dir / "opened.log"
-        opener = self.fake_bin / "xdg-open"
-        opener.write_text('#!/bin/sh\n{ printf "%s" "$#"; for a in "$@"; do printf " [%s]" "$a"; done; echo; }'
-                          f' >> "{self.opened}"\n')
-        opener.chmod(0o755)
+        self.fake_bin, self.opened = ds.make_fake_opener(self.dir)
         config = self.dir / "sway.config"
         config.write_text(f"output HEADLESS-1 resolution {width}x{height} scale {scale}\nxwayland disable\n")
         self.processes = []
@@ -120,7 +114,7 @@ class WaylandDesktop:
         return path
 
     def opened_urls(self):
-        return self.opened.read_text().splitlines() if self.opened.exists() else []
+        return ds.read_urls(self.opened)
 
     def start_quellmark(self, *args):
         stderr = open(self.dir / "quellmark.err", "ab")
@@ -129,12 +123,6 @@ class WaylandDesktop:
 
     def close(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            ds.stop_process(process)
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)
