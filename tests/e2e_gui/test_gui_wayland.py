@@ -8,7 +8,8 @@ same logical size, its text drawn at the output's resolution.
 The headless compositor has no input devices; a virtual pointer (wayland_pointer.py) stands in for
 the user's: a row lights up under it and goes out once the pointer has left the window (Wayland
 tells nothing of a pointer outside the program's windows, so a stale position would keep it lit),
-the connect button opens exactly "http://" + the device's IP, minimise without a tray host leaves
+the connect button opens exactly "http://" + the device's IP, dragging the face moves the window
+(the compositor's move), minimise without a tray host leaves
 the window reachable, close ends the program with 0. sway offers no tray host here, so the tray
 menu is left to the X11 tests.
 
@@ -132,6 +133,20 @@ class GuiWayland(unittest.TestCase):
         while not desktop.opened_urls() and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertEqual(desktop.opened_urls(), ["1 [http://192.0.2.22]"])
+
+        # Dragging the face moves the window: the compositor's own move, the one way on Wayland.
+        start = (rect["x"] + 300, rect["y"] + 30)
+        pointer.move_to(*start, *LAYOUT)
+        pointer.button(True)
+        for step in range(1, 11):
+            pointer.move_to(start[0] + 6 * step, start[1] + 4 * step, *LAYOUT)
+            time.sleep(0.03)
+        pointer.button(False)
+        time.sleep(0.3)
+        moved = desktop.find_window(TITLE)[0]["rect"]
+        dx, dy = moved["x"] - rect["x"], moved["y"] - rect["y"]
+        self.assertTrue(40 <= dx <= 60 and 25 <= dy <= 40, f"the drag moved the window by {(dx, dy)}")
+        rect = moved
 
         # Without a tray host the minimise button must not hide the window where nothing could
         # bring it back: it stays in the compositor's tree. The close button ends the program.

@@ -87,11 +87,14 @@ class VirtualPointer:
         self._send(self.pointer, 4)  # frame
         self._roundtrip()
 
+    def button(self, pressed, button=BTN_LEFT):
+        self._send(self.pointer, 2, struct.pack("<III", self._time(), button, 1 if pressed else 0))
+        self._send(self.pointer, 4)
+        self._roundtrip()
+
     def click(self, button=BTN_LEFT):
-        for state in (1, 0):
-            self._send(self.pointer, 2, struct.pack("<III", self._time(), button, state))
-            self._send(self.pointer, 4)
-            self._roundtrip()
+        for pressed in (True, False):
+            self.button(pressed, button)
             time.sleep(0.05)
 
     def close(self):
