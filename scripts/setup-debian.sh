@@ -13,6 +13,8 @@ packages=(
   iproute2 util-linux procps python3
   # desktop end-to-end tests: a display, a window manager, a tray host, pointer and screenshots
   xvfb openbox trayer xdotool x11-utils imagemagick
+  # the same on Wayland: Qt's Wayland platform, a compositor with a headless backend, screenshots
+  qt6-wayland sway grim
   # an Arial-metric sans-serif face, so the skin's layout fits as drawn
   fonts-liberation2
   # packaging: manual pages from scdoc, the Debian package and the tools that check it, the shells

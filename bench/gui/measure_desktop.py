@@ -10,7 +10,6 @@ Prints one line per figure and the ratios the program is held to.
 """
 
 import argparse
-import os
 import pathlib
 import statistics
 import struct
@@ -27,7 +26,6 @@ ds.enter_private_network([str(pathlib.Path(__file__).resolve())] + sys.argv[1:])
 
 BARE = ds.BIN_DIR / "bench_gui_bare_window"
 REPLY_WAIT = 1.0
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def png_decoded_bytes(folder):
@@ -38,18 +36,6 @@ def png_decoded_bytes(folder):
         width, height = struct.unpack(">II", header[16:24])
         total += width * height * 4
     return total
-
-
-def resident_kib(pid):
-    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
-            return int(line.split()[1])
-    return 0
-
-
-def cpu_seconds(pid):
-    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
 def wait_shown(desktop, title, timeout=20):
@@ -68,15 +54,6 @@ def start_once(desktop, argv, title):
     process = subprocess.Popen(argv, env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shown = wait_shown(desktop, title)
     return process, shown - start
-
-
-def stop(process):
-    process.terminate()
-    try:
-        process.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
 
 
 def main():
@@ -103,8 +80,8 @@ def main():
             for _ in range(args.runs):
                 process, elapsed = start_once(desktop, argv, title)
                 time.sleep(2)
-                rss.append(resident_kib(process.pid))
-                stop(process)
+                rss.append(ds.resident_kib(process.pid))
+                ds.stop_process(process)
                 times.append(elapsed - scan)
                 time.sleep(0.3)
             startup[name] = statistics.median(times)
@@ -122,10 +99,10 @@ def main():
         process, _ = start_once(desktop, programs["quellmark"][0], "Quellmark")
         desktop.move_pointer(2, ds.SCREEN_HEIGHT - 2)
         time.sleep(2)
-        before = cpu_seconds(process.pid)
+        before = ds.cpu_seconds(process.pid)
         time.sleep(args.idle_seconds)
-        used = cpu_seconds(process.pid) - before
-        stop(process)
+        used = ds.cpu_seconds(process.pid) - before
+        ds.stop_process(process)
         print(f"idle CPU over {args.idle_seconds:.0f} s, window shown, pointer away: {used:.2f} s = "
               f"{100 * used / args.idle_seconds:.3f} % of one core (at most 0.1 %)")
     finally:

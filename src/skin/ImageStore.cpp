@@ -52,7 +52,11 @@ Image* GetSkinImage(int id, std::u16string_view type) {
     if (!bytes) {
         ReportMissingImage(id);
     }
-    g_store->push_front(ImageEntry{Image::FromPng(*bytes), id, std::u16string(type)});
+    std::unique_ptr<Image> image = Image::FromPng(*bytes);
+    // Dense screens draw the double-size picture when the resource has one; it is read only then.
+    image->SetDoubleSizeSource(
+        [id, type = std::u16string(type)] { return LoadDoubleSizeResourceData(id, type); });
+    g_store->push_front(ImageEntry{std::move(image), id, std::u16string(type)});
     return g_store->front().image.get();
 }
 

@@ -152,6 +152,28 @@ struct StoryCase {
     bool captured = false; // the platform button still holds the pointer (the left button is down)
 };
 
+// A pointer resting on the button costs nothing: the tick after entering stops the timer, and
+// only the leave notice starts it again, so the face still goes one tick after the pointer left.
+TEST_F(LumButtonTest, ARestingPointerStopsTheTicksUntilTheLeaveNotice) {
+    GiveImages();
+    PointerAt({10, 8});
+    Send(WM_MOUSEMOVE, 0, {10, 8});
+    EXPECT_TRUE(button.IsTimerRunning(CLumButton::kHoverTimer));
+    Tick();
+    EXPECT_EQ(Face(), kHover);
+    EXPECT_TRUE(button.IsHovering());
+    EXPECT_FALSE(button.IsTimerRunning(CLumButton::kHoverTimer)) << "a resting pointer keeps the timer going";
+
+    PointerAt({45, 30});
+    button.SendMessage(WM_MOUSELEAVE);
+    EXPECT_TRUE(button.IsTimerRunning(CLumButton::kHoverTimer)) << "the leave notice did not start the timer";
+    EXPECT_EQ(Face(), kHover) << "the face changes at the tick, not at the notice";
+    Tick();
+    EXPECT_EQ(Face(), kNormal);
+    EXPECT_FALSE(button.IsHovering());
+    EXPECT_FALSE(button.IsTimerRunning(CLumButton::kHoverTimer));
+}
+
 class ButtonStory : public LumButtonTest, public ::testing::WithParamInterface<StoryCase> {};
 
 TEST_P(ButtonStory, EndsWithTheRightFaceAndClicks) {
@@ -210,7 +232,6 @@ INSTANTIATE_TEST_SUITE_P(
     Stories, ButtonStory,
     ::testing::Values(
         StoryCase{"HoverShowsHoverImage", {S::PointerIn, S::Move}, 0, 0, kHover, Hover, true},
-        StoryCase{"TickInsideKeepsHover", {S::PointerIn, S::Move, S::Tick}, 0, 0, kHover, Hover, true},
         StoryCase{"LeavingReturnsToNormal",
                   {S::PointerIn, S::Move, S::PointerOut, S::Tick},
                   0,

@@ -28,7 +28,9 @@ SCREEN_HEIGHT = 800
 def enter_private_network(argv):
     """Re-runs this script inside `unshare -rn` (a namespace with loopback only), once."""
     if os.environ.get("QUELLMARK_E2E_NETNS") == "1":
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        # Only the namespace's root brings loopback up; a nested plain user finds it up already.
+        if os.getuid() == 0:
+            subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
         return
     if shutil.which("unshare") is None:
         print("unshare is missing: no private network namespace", file=sys.stderr)
@@ -50,21 +52,57 @@ def require_tools():
         sys.exit(SKIP_EXIT)
 
 
+def make_fake_opener(folder):
+    """A fake xdg-open in folder/bin that records each call in folder/opened.log: the argument
+    count, then each argument between brackets. Returns (bin folder, log path)."""
+    fake_bin = pathlib.Path(folder) / "bin"
+    fake_bin.mkdir()
+    opened = pathlib.Path(folder) / "opened.log"
+    opener = fake_bin / "xdg-open"
+    opener.write_text('#!/bin/sh\n{ printf "%s" "$#"; for a in "$@"; do printf " [%s]" "$a"; done; echo; }'
+                      f' >> "{opened}"\n')
+    opener.chmod(0o755)
+    return fake_bin, opened
+
+
+def stop_process(process):
+    """Ends a process this session started: terminate, then kill if it lingers."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def read_urls(log):
+    return log.read_text().splitlines() if log.exists() else []
+
+
+def cpu_seconds(pid):
+    """User and system CPU time a process has used."""
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def resident_kib(pid):
+    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmRSS:"):
+            return int(line.split()[1])
+    return 0
+
+
 class Desktop:
-    def __init__(self, tray=True):
+    def __init__(self, tray=True, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+        self.screen_size = screen
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="qm-desktop-"))
         self.runtime = self.dir / "runtime"
         self.runtime.mkdir(mode=0o700)
-        self.fake_bin = self.dir / "bin"
-        self.fake_bin.mkdir()
-        self.opened = self.dir / "opened.log"
-        opener = self.fake_bin / "xdg-open"
-        # One line per call: the argument count, then each argument between brackets.
-        opener.write_text('#!/bin/sh\n{ printf "%s" "$#"; for a in "$@"; do printf " [%s]" "$a"; done; echo; }'
-                          f' >> "{self.opened}"\n')
-        opener.chmod(0o755)
+        self.fake_bin, self.opened = make_fake_opener(self.dir)
         self.processes = []
-        self.display = self._start_xvfb()
+        self.display = self._start_xvfb(screen)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=str(self.runtime),
                         PATH=f"{self.fake_bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
                         QT_QPA_PLATFORM="xcb", HOME=str(self.dir))
@@ -76,10 +114,10 @@ class Desktop:
                          "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"])
             time.sleep(0.5)
 
-    def _start_xvfb(self):
+    def _start_xvfb(self, screen):
         read_end, write_end = os.pipe()
         process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                    f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+                                    f"{screen[0]}x{screen[1]}x24", "-nolisten", "tcp"],
                                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.processes.append(process)
@@ -186,9 +224,7 @@ class Desktop:
         return float(out)
 
     def opened_urls(self):
-        if not self.opened.exists():
-            return []
-        return self.opened.read_text().splitlines()
+        return read_urls(self.opened)
 
     def start_quellmark(self, *args, stderr_path=None):
         stderr = open(stderr_path or (self.dir / "quellmark.err"), "ab")
@@ -197,11 +233,15 @@ class Desktop:
 
     def close(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop_process(process)
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def differing_pixels(first, second, crop=None):
+    """ImageMagick's absolute error count between two images of one size (optionally a crop)."""
+    def prepared(path):
+        return [str(path)] if crop is None else ["(", str(path), "-crop", "{}x{}+{}+{}".format(*crop), "+repage", ")"]
+    result = subprocess.run(["convert"] + prepared(first) + prepared(second) + ["-compose", "difference",
+                            "-composite", "-threshold", "0", "-format", "%[fx:mean*w*h]", "info:"],
+                            capture_output=True, text=True, check=True)
+    return round(float(result.stdout.strip()))

@@ -1,5 +1,5 @@
-// A device row inside the main window: its texts, its hover look driven by the 10 ms timer, and
-// the page its connect button opens.
+// A device row inside the main window: its texts, its hover look driven by the 10 ms timer and the
+// leave notice, and the page its connect button opens.
 #include "MainFrameFixture.h"
 #include "platform/gui/Image.h"
 
@@ -44,6 +44,7 @@ TEST_F(MainFrameTest, ARowLightsUpUnderThePointerAndGoesOutWhenItLeaves) {
     EXPECT_TRUE(row.IsHoverLook());
     EXPECT_EQ(row.Background(), hover);
     EXPECT_NE(row.Surface(), before) << "the hover picture was not painted";
+    EXPECT_FALSE(row.IsTimerRunning(CRemDev::kHoverTimer)) << "a resting pointer keeps the timer going";
     Tick(row); // inside again: no change
     EXPECT_TRUE(row.IsHoverLook());
 
@@ -54,8 +55,12 @@ TEST_F(MainFrameTest, ARowLightsUpUnderThePointerAndGoesOutWhenItLeaves) {
     Tick(row);
     EXPECT_TRUE(row.IsHoverLook());
 
-    // The right and bottom edges are outside: the look goes and the timer stops.
+    // The right and bottom edges are outside. The leave notice starts the timer; its tick puts
+    // the look out and stops it.
     PointerAt(rect, rect.Width(), 10);
+    row.SendMessage(WM_MOUSELEAVE);
+    EXPECT_TRUE(row.IsTimerRunning(CRemDev::kHoverTimer));
+    EXPECT_TRUE(row.IsHoverLook());
     Tick(row);
     EXPECT_FALSE(row.IsHoverLook());
     EXPECT_TRUE(row.IsPointerLeft());

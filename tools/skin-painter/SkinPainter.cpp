@@ -86,8 +86,10 @@ void DrawRefreshGlyph(QPainter& p, const QPointF& centre, qreal radius, const QC
 
 } // namespace
 
-QImage SkinPainter::Transparent(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+QImage SkinPainter::Transparent(int width, int height) const {
+    // Drawn at the painter's scale: every coordinate below stays the 1x one, the pixels multiply.
+    QImage image(qRound(width * m_scale), qRound(height * m_scale), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_scale);
     image.fill(Qt::transparent);
     return image;
 }
@@ -243,7 +245,7 @@ QImage SkinPainter::Body() const {
 }
 
 QImage SkinPainter::RowNormal() const {
-    QImage image(kRowWidth, kRowHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image = Transparent(kRowWidth, kRowHeight);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setPen(kRowLine);
@@ -253,7 +255,7 @@ QImage SkinPainter::RowNormal() const {
 }
 
 QImage SkinPainter::RowHover() const {
-    QImage image(611, kRowHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage image = Transparent(611, kRowHeight);
     image.fill(kHoverFill);
     QPainter p(&image);
     p.setPen(kHoverLine);
@@ -569,36 +571,54 @@ QImage SkinPainter::Preview() const {
     return image;
 }
 
+std::vector<std::pair<QString, QImage>> SkinPainter::SkinPictures() const {
+    // Straight (not premultiplied) alpha is what PNG stores; RGB images are written without alpha.
+    const auto rgba = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); };
+    return {
+        {QStringLiteral("129"), rgba(Body())},
+        {QStringLiteral("130"), rgba(Banner())},
+        {QStringLiteral("132"), rgba(CloseFace(Face::Hover))},
+        {QStringLiteral("133"), rgba(CloseFace(Face::Normal))},
+        {QStringLiteral("134"), rgba(CloseFace(Face::Pressed))},
+        {QStringLiteral("135"), rgba(MinimiseFace(Face::Hover))},
+        {QStringLiteral("136"), rgba(MinimiseFace(Face::Normal))},
+        {QStringLiteral("137"), rgba(MinimiseFace(Face::Pressed))},
+        {QStringLiteral("160"), rgba(RescanFace(Face::Pressed))},
+        {QStringLiteral("161"), rgba(RescanFace(Face::Disabled))},
+        {QStringLiteral("162"), rgba(RescanFace(Face::Hover))},
+        {QStringLiteral("163"), rgba(RescanFace(Face::Normal))},
+        {QStringLiteral("165"), RowNormal()},
+        {QStringLiteral("166"), RowHover()},
+        {QStringLiteral("167"), rgba(ConnectFace(Face::Pressed))},
+        {QStringLiteral("168"), rgba(ConnectFace(Face::Disabled))},
+        {QStringLiteral("169"), rgba(ConnectFace(Face::Hover))},
+        {QStringLiteral("170"), rgba(ConnectFace(Face::Normal))},
+    };
+}
+
+bool SkinPainter::WriteDoubleSize(const QString& resourcesDir) const {
+    const QDir dir(resourcesDir);
+    const SkinPainter doubled(2);
+    bool ok = true;
+    for (const auto& [id, image] : doubled.SkinPictures()) {
+        ok = image.save(dir.filePath(QStringLiteral("png/%1@2x.png").arg(id)), "PNG") && ok;
+    }
+    return ok;
+}
+
 bool SkinPainter::WriteAll(const QString& resourcesDir, const QString& previewPath) {
     const QDir dir(resourcesDir);
     dir.mkpath(QStringLiteral("png"));
     dir.mkpath(QStringLiteral("icon"));
     dir.mkpath(QStringLiteral("cursor"));
-    // Straight (not premultiplied) alpha is what PNG stores; RGB images are written without alpha.
     const auto rgba = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); };
-    const std::vector<std::pair<QString, QImage>> files = {
-        {QStringLiteral("png/129.png"), rgba(Body())},
-        {QStringLiteral("png/130.png"), rgba(Banner())},
-        {QStringLiteral("png/132.png"), rgba(CloseFace(Face::Hover))},
-        {QStringLiteral("png/133.png"), rgba(CloseFace(Face::Normal))},
-        {QStringLiteral("png/134.png"), rgba(CloseFace(Face::Pressed))},
-        {QStringLiteral("png/135.png"), rgba(MinimiseFace(Face::Hover))},
-        {QStringLiteral("png/136.png"), rgba(MinimiseFace(Face::Normal))},
-        {QStringLiteral("png/137.png"), rgba(MinimiseFace(Face::Pressed))},
-        {QStringLiteral("png/160.png"), rgba(RescanFace(Face::Pressed))},
-        {QStringLiteral("png/161.png"), rgba(RescanFace(Face::Disabled))},
-        {QStringLiteral("png/162.png"), rgba(RescanFace(Face::Hover))},
-        {QStringLiteral("png/163.png"), rgba(RescanFace(Face::Normal))},
-        {QStringLiteral("png/165.png"), RowNormal()},
-        {QStringLiteral("png/166.png"), RowHover()},
-        {QStringLiteral("png/167.png"), rgba(ConnectFace(Face::Pressed))},
-        {QStringLiteral("png/168.png"), rgba(ConnectFace(Face::Disabled))},
-        {QStringLiteral("png/169.png"), rgba(ConnectFace(Face::Hover))},
-        {QStringLiteral("png/170.png"), rgba(ConnectFace(Face::Normal))},
-        {QStringLiteral("icon/128.png"), rgba(Icon())},
-        {QStringLiteral("cursor/138.png"), rgba(Cursor())},
-    };
-    bool ok = true;
+    std::vector<std::pair<QString, QImage>> files;
+    for (auto& [id, image] : SkinPictures()) {
+        files.emplace_back(QStringLiteral("png/%1.png").arg(id), std::move(image));
+    }
+    files.emplace_back(QStringLiteral("icon/128.png"), rgba(Icon()));
+    files.emplace_back(QStringLiteral("cursor/138.png"), rgba(Cursor()));
+    bool ok = WriteDoubleSize(resourcesDir);
     for (const auto& [name, image] : files) {
         ok = image.save(dir.filePath(name), "PNG") && ok;
     }

@@ -9,15 +9,26 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QRectF;
 
 class SkinPainter {
 public:
+    // scale 2 draws every picture at twice its size, for dense screens; the drawing code keeps
+    // the 1x coordinates either way.
+    explicit SkinPainter(qreal scale = 1) : m_scale(scale) {}
+
     // Writes every picture into the resources folder (png/, icon/, cursor/) and the preview next
     // to it. Returns false when a file could not be written.
     bool WriteAll(const QString& resourcesDir, const QString& previewPath);
+
+    // Every picture of the image store at this painter's scale, by resource id.
+    std::vector<std::pair<QString, QImage>> SkinPictures() const;
+    // The pictures of the image store at twice their size, as png/ID@2x.png.
+    bool WriteDoubleSize(const QString& resourcesDir) const;
 
     QImage Body() const;
     QImage Banner() const;
@@ -41,10 +52,12 @@ public:
     bool WriteDesktopIcons(const QString& resourcesDir) const;
 
 private:
-    static QImage Transparent(int width, int height);
+    QImage Transparent(int width, int height) const;
     static QFont SansFont(qreal pixelSize, bool bold);
     static void DrawEmblem(QPainter& p, const QRectF& box, const QBrush& back, const QColor& ink);
     static QBrush AccentGradient(const QRectF& box);
     static void DrawCaption(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
                             const QColor& colour);
+
+    qreal m_scale = 1;
 };

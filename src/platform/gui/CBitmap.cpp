@@ -1,17 +1,22 @@
 #include "platform/gui/CBitmap.h"
 
+#include "platform/gui/CDC.h"
+#include "platform/gui/DeviceRatio.h"
+
 #include <QImage>
 
-BOOL CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height) {
-    // Every surface of this layer is premultiplied ARGB, whatever context it is meant for.
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
+    // Every surface of this layer is premultiplied ARGB, whatever context it is meant for, and
+    // has the device pixel ratio of that context: a picture composed here and copied to a window
+    // keeps the screen's full resolution.
     if (m_image != nullptr || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         return FALSE;
     }
-    auto image = std::make_shared<QImage>(width, height, QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = dc != nullptr ? dc->DeviceRatio() : DisplayDeviceRatio();
+    auto image = std::make_shared<QImage>(MakeSurface(QSize(width, height), ratio));
     if (image->isNull()) {
         return FALSE;
     }
-    image->fill(Qt::transparent);
     m_image = std::move(image);
     return TRUE;
 }
@@ -28,7 +33,8 @@ SIZE CBitmap::GetSize() const {
     if (m_image == nullptr) {
         return {};
     }
-    return {m_image->width(), m_image->height()};
+    const QSize size = LogicalSize(*m_image);
+    return {size.width(), size.height()};
 }
 
 CBitmap* CBitmap::FromHandle(HBITMAP handle) {

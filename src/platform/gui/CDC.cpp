@@ -5,6 +5,7 @@
 #include "platform/gui/CFont.h"
 #include "platform/gui/CPen.h"
 #include "platform/gui/CRgn.h"
+#include "platform/gui/DeviceRatio.h"
 #include "platform/gui/DrawTextLayout.h"
 #include "platform/gui/Image.h"
 #include "platform/gui/SystemMetrics.h"
@@ -160,7 +161,14 @@ struct CDC::Impl {
     int dpiX = DisplayDevice::LogPixelsX();
     int dpiY = DisplayDevice::LogPixelsY();
     bool palette = DisplayDevice::IsPaletteDevice();
+    // The ratio of a memory context that has no bitmap yet, for the bitmaps made to match it.
+    qreal ratio = 1;
     mutable bool drawn = false;
+
+    // Device pixels per logical pixel of what this context draws on.
+    qreal Ratio() const {
+        return surface != nullptr && !surface->isNull() ? surface->devicePixelRatio() : ratio;
+    }
 
     QPoint Offset() const {
         return QPoint(attributes.viewportOrg.x - attributes.windowOrg.x,
@@ -266,6 +274,7 @@ BOOL CDC::CreateCompatibleDC(CDC* dc) {
         return FALSE;
     }
     m_impl->memory = true;
+    m_impl->ratio = dc != nullptr ? dc->m_impl->Ratio() : DisplayDeviceRatio();
     if (dc != nullptr) {
         m_impl->dpiX = dc->m_impl->dpiX;
         m_impl->dpiY = dc->m_impl->dpiY;
@@ -281,6 +290,10 @@ BOOL CDC::DeleteDC() {
     m_impl = std::make_shared<Impl>();
     m_hDC = OwnHandle();
     return TRUE;
+}
+
+double CDC::DeviceRatio() const {
+    return m_impl->Ratio();
 }
 
 void CDC::AttachSurface(QImage* surface) {
@@ -501,12 +514,12 @@ int CDC::GetDeviceCaps(int index) const {
         return palette ? 256 : 0;
     case HORZRES:
         if (m_impl->memory) {
-            return m_impl->surface != nullptr ? m_impl->surface->width() : 1;
+            return m_impl->surface != nullptr ? LogicalSize(*m_impl->surface).width() : 1;
         }
         return GetSystemMetrics(SM_CXSCREEN);
     case VERTRES:
         if (m_impl->memory) {
-            return m_impl->surface != nullptr ? m_impl->surface->height() : 1;
+            return m_impl->surface != nullptr ? LogicalSize(*m_impl->surface).height() : 1;
         }
         return GetSystemMetrics(SM_CYSCREEN);
     default:
@@ -526,20 +539,30 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
         return TRUE;
     }
     const QImage* from = source->m_impl->surface;
-    QRect sourceRect = QRect(xSource, ySource, width, height).translated(source->m_impl->Offset());
+    const QRect sourceRect = QRect(xSource, ySource, width, height).translated(source->m_impl->Offset());
+    const qreal sourceRatio = from->devicePixelRatio();
+    // Coordinates are logical on both sides; the pixels behind them are the source's own.
+    QRectF sourcePixels = PixelRect(sourceRect, sourceRatio);
     // Copying within one surface: take the pixels out first so the copy reads what was there.
     QImage detached;
     if (from == m_impl->surface) {
-        detached = from->copy(sourceRect);
+        detached = from->copy(sourcePixels.toAlignedRect());
         from = &detached;
-        sourceRect.moveTo(0, 0);
+        sourcePixels.moveTo(0, 0);
     }
     QPainter painter;
     if (!m_impl->Begin(painter)) {
         return FALSE;
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRect(x, y, width, height), *from, sourceRect);
+    if (sourceRatio == 1 && m_impl->Ratio() == 1) {
+        painter.drawImage(QRect(x, y, width, height), *from, sourcePixels.toRect());
+        return TRUE;
+    }
+    if (sourceRatio != m_impl->Ratio()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    painter.drawImage(QRectF(x, y, width, height), *from, sourcePixels);
     return TRUE;
 }
 
@@ -661,8 +684,17 @@ BOOL CDC::LineTo(int x, int y) {
     }
     // A thin solid line is the classic one: every pixel from the start up to, not including, the
     // end point, so lines joined end to start never draw a pixel twice.
+    const QPolygon pixels = LinePixels(QPoint(from.x, from.y), QPoint(x, y));
+    if (m_impl->Ratio() != 1) {
+        // A logical pixel is a block of device pixels: fill it whole, so the line keeps its
+        // weight and its ends at every ratio.
+        for (const QPoint& pixel : pixels) {
+            painter.fillRect(QRect(pixel, QSize(1, 1)), ToQColor(pen.color));
+        }
+        return TRUE;
+    }
     painter.setPen(QPen(ToQColor(pen.color), 1));
-    painter.drawPoints(LinePixels(QPoint(from.x, from.y), QPoint(x, y)));
+    painter.drawPoints(pixels);
     return TRUE;
 }
 
@@ -835,33 +867,31 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const {
 }
 
 BOOL CDC::DrawImage(const Image& image, int x, int y) {
-    const QImage& pixels = image.qimage();
-    if (pixels.isNull()) {
-        return FALSE;
-    }
-    QPainter painter;
-    if (!m_impl->Begin(painter)) {
-        return FALSE;
-    }
-    painter.drawImage(QPoint(x, y), pixels);
-    return TRUE;
+    return DrawImage(
+        image, RECT{x, y, x + static_cast<int>(image.GetWidth()), y + static_cast<int>(image.GetHeight())});
 }
 
 BOOL CDC::DrawImage(const Image& image, const RECT& destination) {
-    const QImage& pixels = image.qimage();
     const QRect target = ToQRect(destination);
-    if (pixels.isNull() || target.isEmpty()) {
+    if (image.qimage().isNull() || target.isEmpty()) {
         return FALSE;
     }
     QPainter painter;
     if (!m_impl->Begin(painter)) {
         return FALSE;
     }
-    if (target.size() == pixels.size()) {
+    // The sharpest picture for the surface's ratio; its pixel size over the target's logical one
+    // tells whether it lands one to one or has to be scaled.
+    const qreal ratio = m_impl->Ratio();
+    const QImage& pixels = image.PixelsFor(ratio);
+    const QSizeF landed = QSizeF(target.size()) * ratio;
+    if (ratio == 1 && target.size() == pixels.size()) {
         painter.drawImage(target.topLeft(), pixels);
         return TRUE;
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, pixels);
+    if (landed != QSizeF(pixels.size())) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    painter.drawImage(QRectF(target), pixels, QRectF(QPointF(0, 0), QSizeF(pixels.size())));
     return TRUE;
 }

@@ -142,6 +142,10 @@ public:
     // The image scaled into the rectangle (bilinear), blended by its alpha channel.
     BOOL DrawImage(const Image& image, const RECT& destination);
 
+    // Device pixels per logical pixel of what this context draws on: the ratio of the screen of
+    // its window, of the bitmap selected into it, or of the context it was made compatible with.
+    double DeviceRatio() const;
+
     // For the platform layer: the surface this context draws into (null if none).
     QImage* Surface() const;
 

@@ -6,8 +6,10 @@
 #include "platform/gui/Cursor.h"
 #include "platform/gui/GuiHandles.h"
 #include "platform/gui/MessageDispatcher.h"
+#include "platform/gui/PointerTracker.h"
 #include "platform/gui/WindowClass.h"
 #include "platform/gui/WindowData.h"
+#include "platform/gui/WindowHints.h"
 #include "platform/gui/WindowMover.h"
 #include "platform/gui/WindowWidget.h"
 
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 
 const CWnd CWnd::wndTop;
 const CWnd CWnd::wndBottom;
@@ -159,8 +162,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, std::u16string_view className, std::u16string
         widget->setFocusPolicy(Qt::ClickFocus);
     }
     QRect geometry = ToQRect(rect);
-    widget->setGeometry(geometry.x(), geometry.y(), std::max(0, geometry.width()),
-                        std::max(0, geometry.height()));
+    widget->move(geometry.topLeft());
+    ResizeWindowWidget(*widget, style, QSize(std::max(0, geometry.width()), std::max(0, geometry.height())));
     data->surfaceSize = widget->size();
     data->ApplyMouseTransparency();
     data->windowClass->OnCreated(*this);
@@ -326,6 +329,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_MOUSEMOVE:
         OnMouseMove(flags, point());
         return TRUE;
+    case WM_MOUSELEAVE:
+        OnMouseLeave();
+        return TRUE;
     case WM_LBUTTONDOWN:
         OnLButtonDown(flags, point());
         return TRUE;
@@ -434,6 +440,9 @@ BOOL CWnd::OnEraseBkgnd(CDC*) {
     return static_cast<BOOL>(Default());
 }
 void CWnd::OnMouseMove(UINT, POINT) {
+    Default();
+}
+void CWnd::OnMouseLeave() {
     Default();
 }
 void CWnd::OnLButtonDown(UINT, POINT) {
@@ -806,7 +815,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (!(flags & SWP_NOSIZE)) {
         QSize size(std::max(0, cx), std::max(0, cy));
         if (widget->size() != size) {
-            widget->resize(size);
+            ResizeWindowWidget(*widget, data->style, size);
             data->ResizeSurface(size);
             changed = true;
         }
@@ -1317,7 +1326,15 @@ BOOL GetCursorPos(POINT* point) {
     if (!point) {
         return FALSE;
     }
-    QPoint pos = QCursor::pos();
+    // X11 knows the pointer anywhere. Wayland tells a program only about the pointer over its own
+    // windows: there the last event they received has the position, and once the pointer has
+    // left them it is reported at a point that no window of the program contains.
+    QPoint pos(kPointerNowhere, kPointerNowhere);
+    if (pointer_tracker::CanQueryGlobalPosition()) {
+        pos = QCursor::pos();
+    } else if (const std::optional<QPoint> own = pointer_tracker::PositionOverOwnWindows()) {
+        pos = *own;
+    }
     *point = POINT{pos.x(), pos.y()};
     return TRUE;
 }

@@ -175,6 +175,9 @@ protected:
     virtual void OnPaint();
     virtual BOOL OnEraseBkgnd(CDC* pDC);
     virtual void OnMouseMove(UINT flags, POINT point);
+    // WM_MOUSELEAVE: the pointer has left the window and its children (or the window went away
+    // from under it).
+    virtual void OnMouseLeave();
     virtual void OnLButtonDown(UINT flags, POINT point);
     virtual void OnLButtonUp(UINT flags, POINT point);
     virtual void OnLButtonDblClk(UINT flags, POINT point);
@@ -225,7 +228,10 @@ void PostQuitMessage(int exitCode);
 // user-interface thread that must wait for a worker which may be sending to it).
 void ServePendingSends();
 // The pointer position in screen coordinates.
+// The pointer's position in screen coordinates. Where the display system keeps it from the program
+// while it is outside the program's windows (Wayland), it reads kPointerNowhere on both axes.
 BOOL GetCursorPos(POINT* point);
+constexpr int kPointerNowhere = -32768;
 // The top-level windows, oldest first; and the first that carries a named property.
 std::vector<HWND> EnumTopLevelWindows();
 HWND FindTopLevelWindowWithProp(std::u16string_view name);

@@ -6,6 +6,7 @@
 #include "platform/gui/CMenu.h"
 #include "platform/gui/CSurfaceDC.h"
 #include "platform/gui/CWnd.h"
+#include "platform/gui/DeviceRatio.h"
 #include "platform/gui/MenuRegistry.h"
 #include "platform/gui/SystemMetrics.h"
 
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <utility>
 
@@ -66,6 +68,20 @@ PopupMenuWidget*& InnermostPopup() {
     return innermost;
 }
 
+// A popup is placed relative to a parent surface: where the window system knows no global
+// positions (Wayland), that is the only way it can open at the point asked for. The owner's
+// window is the parent while it is shown; a submenu's parent is the level that opened it.
+void TieToParentSurface(QWidget* popup, const QWidget* parent) {
+    if (parent == nullptr || !parent->window()->isVisible()) {
+        return;
+    }
+    QWindow* parentWindow = parent->window()->windowHandle();
+    popup->winId(); // the native window, so that it can be tied before it is shown
+    if (parentWindow != nullptr && popup->windowHandle() != nullptr) {
+        popup->windowHandle()->setTransientParent(parentWindow);
+    }
+}
+
 } // namespace
 
 struct PopupMenuWidget::Tracking {
@@ -95,6 +111,7 @@ BOOL PopupMenuWidget::Track(HMENU menu, UINT flags, POINT at, CWnd* owner) {
     const HWND ownerHandle = owner ? owner->GetSafeHwnd() : nullptr;
     {
         std::unique_ptr<PopupMenuWidget> popup(new PopupMenuWidget(menu, &state, nullptr));
+        TieToParentSurface(popup.get(), owner != nullptr ? owner->Widget() : nullptr);
         popup->PlaceAt(state.openedAt, flags);
         popup->show();
         popup->activateWindow();
@@ -203,7 +220,7 @@ void PopupMenuWidget::Measure() {
     }
     const QSize size(width + 2 * kBorder, top + kBorder);
     setFixedSize(size);
-    m_surface = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    m_surface = MakeSurface(size, DeviceRatioOf(this));
 }
 
 void PopupMenuWidget::Render() {
@@ -212,7 +229,7 @@ void PopupMenuWidget::Render() {
     }
     {
         CSurfaceDC dc(m_surface);
-        RECT frame{0, 0, m_surface.width(), m_surface.height()};
+        RECT frame{0, 0, width(), height()};
         dc.FillSolidRect(frame, GetSysColor(COLOR_MENU));
         dc.DrawEdge(&frame, EDGE_RAISED, BF_RECT);
     }
@@ -417,6 +434,7 @@ void PopupMenuWidget::OpenSubmenu(int item, bool selectFirst) {
     m_child.reset(new PopupMenuWidget(entry.Popup(), m_tracking, this));
     m_childItem = item;
     const RECT& r = m_itemRects[static_cast<std::size_t>(item)];
+    TieToParentSurface(m_child.get(), this);
     m_child->PlaceAt(mapToGlobal(QPoint(r.right, r.top - kBorder)), TPM_LEFTALIGN);
     m_child->show();
     if (selectFirst) {

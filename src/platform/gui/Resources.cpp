@@ -80,15 +80,23 @@ const StringTable& Strings() {
     return table;
 }
 
-} // namespace
-
-std::optional<std::vector<std::uint8_t>> LoadResourceData(int id, std::u16string_view type) {
-    QFile file(ResourcePath(id, type));
+std::optional<std::vector<std::uint8_t>> ReadResourceFile(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> LoadResourceData(int id, std::u16string_view type) {
+    return ReadResourceFile(ResourcePath(id, type));
+}
+
+std::optional<std::vector<std::uint8_t>> LoadDoubleSizeResourceData(int id, std::u16string_view type) {
+    return ReadResourceFile(ResourcePath(id, type) + QStringLiteral("@2x"));
 }
 
 std::u16string LoadStringResource(UINT id) {

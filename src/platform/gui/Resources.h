@@ -15,6 +15,9 @@
 // The bytes of resource (id, type); nullopt when there is no such resource. The type is compared
 // exactly, as the resource path spells it ("PNG", "DIALOG", "ICON", ...).
 std::optional<std::vector<std::uint8_t>> LoadResourceData(int id, std::u16string_view type);
+// The same resource drawn at twice the size for dense screens (":/res/T/N@2x"); nullopt when the
+// resource has no such variant.
+std::optional<std::vector<std::uint8_t>> LoadDoubleSizeResourceData(int id, std::u16string_view type);
 
 // The text of string-table entry id; empty when the entry is absent (no line, or an empty text).
 std::u16string LoadStringResource(UINT id);

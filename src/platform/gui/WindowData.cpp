@@ -1,5 +1,6 @@
 #include "platform/gui/WindowData.h"
 
+#include "platform/gui/DeviceRatio.h"
 #include "platform/gui/MessageDispatcher.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/WindowClass.h"
@@ -157,10 +158,29 @@ void WindowData::Present(const QRegion& region) {
 
 QImage& WindowData::Surface() {
     if (surface.isNull() && !surfaceSize.isEmpty()) {
-        surface = QImage(surfaceSize, QImage::Format_ARGB32_Premultiplied);
-        surface.fill(Qt::transparent);
+        surface = MakeSurface(surfaceSize, DeviceRatioOf(widget));
     }
     return surface;
+}
+
+bool WindowData::SurfaceRatioOutdated() const {
+    return !surface.isNull() && surface.devicePixelRatio() != DeviceRatioOf(widget);
+}
+
+void WindowData::RedrawAtNewRatio() {
+    std::vector<WindowData*> pending{this};
+    while (!pending.empty()) {
+        WindowData* data = pending.back();
+        pending.pop_back();
+        // The next drawing allocates the surface at the new ratio; the window paints all of it.
+        data->surface = QImage();
+        data->Invalidate(data->ClientRect(), true);
+        for (WindowData* child : data->children) {
+            if (child->IsChild()) {
+                pending.push_back(child);
+            }
+        }
+    }
 }
 
 void WindowData::ResizeSurface(QSize size) {
@@ -170,8 +190,7 @@ void WindowData::ResizeSurface(QSize size) {
     }
     surfaceSize = size;
     if (!surface.isNull()) {
-        QImage resized(size, QImage::Format_ARGB32_Premultiplied);
-        resized.fill(Qt::transparent);
+        QImage resized = MakeSurface(size, surface.devicePixelRatio());
         if (!resized.isNull()) {
             QPainter painter(&resized);
             painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -75,6 +75,11 @@ public:
     QRect ClientRect() const { return QRect(QPoint(0, 0), surfaceSize); }
     // The client surface, allocated (transparent) at the client size when it has none yet.
     QImage& Surface();
+    // The surface is allocated at the device pixel ratio of the window's screen; coordinates on
+    // it stay logical. Outdated: the window went to a screen of another ratio since.
+    bool SurfaceRatioOutdated() const;
+    // Drops the surfaces of this window and its children and has them all painted again.
+    void RedrawAtNewRatio();
     // The surface if one was allocated, else null: nothing was drawn, all of it is transparent.
     const QImage* AllocatedSurface() const { return surface.isNull() ? nullptr : &surface; }
 

@@ -1,7 +1,9 @@
 #include "platform/gui/WindowWidget.h"
 
 #include "platform/gui/CWnd.h"
+#include "platform/gui/DeviceRatio.h"
 #include "platform/gui/GuiHandles.h"
+#include "platform/gui/PointerTracker.h"
 #include "platform/gui/WindowData.h"
 
 #include <QCloseEvent>
@@ -104,6 +106,7 @@ WindowWidget::WindowWidget(HWND hWnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_hWnd(hWnd) {
     setMouseTracking(true);
     setAutoFillBackground(false);
+    pointer_tracker::Install();
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -131,8 +134,21 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
+    const qreal ratio = surface->devicePixelRatio();
+    if (data->SurfaceRatioOutdated()) {
+        // The window is on a screen of another ratio now: everything is drawn again at the new
+        // one; until then the old picture stands in, scaled.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), surface->deviceIndependentSize()), *surface);
+        data->RedrawAtNewRatio();
+        return;
+    }
     for (const QRect& rect : event->region()) {
-        painter.drawImage(rect.topLeft(), *surface, rect);
+        if (ratio == 1) {
+            painter.drawImage(rect.topLeft(), *surface, rect);
+        } else {
+            painter.drawImage(QRectF(rect), *surface, PixelRect(rect, ratio));
+        }
     }
 }
 
@@ -188,6 +204,12 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
     SendMouse(WM_MOUSEMOVE, event);
+}
+
+// The desktop tells a window when the pointer leaves it, so hover looks need not poll for it.
+void WindowWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    ::SendMessage(m_hWnd, WM_MOUSELEAVE);
 }
 
 void WindowWidget::SendKey(UINT message, QKeyEvent* event) {

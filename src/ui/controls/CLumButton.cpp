@@ -229,7 +229,11 @@ BOOL CLumButton::OnEraseBkgnd(CDC* /*pDC*/) {
 void CLumButton::OnMouseMove(UINT flags, POINT point) {
     if (flags & MK_LBUTTON) {
         // While the left button is held the face stays as the press left it, and the platform
-        // button is not told either: leaving and coming back must not re-arm a click.
+        // button is not told either: leaving and coming back must not re-arm a click. The desktop
+        // holds the leave notice back until the release, so a held move keeps the ticks going.
+        if (m_hover && !IsTimerRunning(kHoverTimer)) {
+            SetTimer(kHoverTimer, kHoverPollMs);
+        }
         return;
     }
     if (!m_hover && m_enabled && m_drawMode != OwnerSelected) {
@@ -254,8 +258,21 @@ void CLumButton::OnTimer(UINT_PTR id) {
         SetState(Normal);
         m_hover = false;
         Redraw();
+    } else if (PtInRect(&window, pointer)) {
+        // The pointer is over the button and the face shows it: nothing can change until the
+        // pointer leaves, and the leave notice starts the timer again. A resting pointer costs
+        // nothing.
+        KillTimer(kHoverTimer);
     }
     CButton::OnTimer(id);
+}
+
+void CLumButton::OnMouseLeave() {
+    // The next tick, 10 ms on, finds the pointer outside and puts the normal face back.
+    if (m_hover) {
+        SetTimer(kHoverTimer, kHoverPollMs);
+    }
+    CButton::OnMouseLeave();
 }
 
 void CLumButton::OnLButtonDown(UINT flags, POINT point) {

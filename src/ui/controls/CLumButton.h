@@ -3,7 +3,8 @@
 // The push button of every skinned window. Its face is one of four PNG state images (normal,
 // hover, pressed, disabled), blended over a copy of the parent's own pixels behind the button and
 // put on screen in one copy, so the image's transparent parts show the skin. It follows the pointer
-// itself (a 10 ms timer polls for the pointer leaving) and reports clicks like any push button:
+// itself (a 10 ms timer checks the pointer after it entered and after the leave notice) and
+// reports clicks like any push button:
 // WM_COMMAND with BN_CLICKED to the parent, and only for a release over the button.
 
 #include "platform/gui/CBitmap.h"
@@ -57,6 +58,7 @@ protected:
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
     void OnTimer(UINT_PTR id) override;
+    void OnMouseLeave() override;
     BOOL OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) override;
     void OnPaint() override;
 

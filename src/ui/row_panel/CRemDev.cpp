@@ -133,7 +133,18 @@ void CRemDev::OnTimer(UINT_PTR id) {
     } else if (!m_hoverLook) {
         ChangeBackground(true);
     }
+    if (!m_pointerLeft) {
+        // Lit, with the pointer over the row: nothing changes until it leaves, and the leave
+        // notice starts the timer again. A resting pointer costs nothing.
+        KillTimer(kHoverTimer);
+    }
     CDialog::OnTimer(id);
+}
+
+void CRemDev::OnMouseLeave() {
+    // The next tick, 10 ms on, finds the pointer outside and puts the normal background back.
+    SetTimer(kHoverTimer, kHoverTimerMs);
+    CDialog::OnMouseLeave();
 }
 
 void CRemDev::ChangeBackground(bool hover) {
@@ -155,7 +166,11 @@ void CRemDev::SetDeviceEntry(DeviceDisplayEntry entry) {
 }
 
 void CRemDev::ResetLook() {
+    const bool wasLit = m_hoverLook;
     ChangeBackground(false);
+    // With the pointer still over the row the next tick lights it again.
+    if (wasLit && !m_pointerLeft)
+        SetTimer(kHoverTimer, kHoverTimerMs);
 }
 
 void CRemDev::OnConnect() {

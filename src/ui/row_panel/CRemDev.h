@@ -5,8 +5,9 @@
 //
 // The row lights up while the pointer is over it. Pointer movement starts a 10 ms timer; each tick
 // compares the pointer with the row's rectangle, swaps the background between the normal picture
-// (165) and the hover picture (166), and stops the timer once the pointer is outside. The timer
-// runs only from the first movement until the pointer has left, so an idle row costs nothing.
+// (165) and the hover picture (166), and stops the timer: the pointer is outside, or it is inside
+// and the row lit. Leaving the row starts the timer again, so the light goes out 10 ms after the
+// pointer has left, and a row under a resting pointer costs nothing.
 //
 // A panel knows nothing of its place in the list or of scanning: it shows what it was last given.
 
@@ -30,8 +31,8 @@ public:
 
     // Copies the entry's four texts and shows them.
     void SetDeviceEntry(DeviceDisplayEntry entry);
-    // Hover look off, normal background, repainted at once. The hover timer is left alone: with
-    // the pointer still over the row the next tick lights it again.
+    // Hover look off, normal background, repainted at once. With the pointer still over the row
+    // the hover timer runs again, and its next tick lights it again.
     void ResetLook();
 
     // For the owner and for tests.
@@ -53,6 +54,7 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnMouseMove(UINT flags, POINT point) override;
     void OnTimer(UINT_PTR id) override;
+    void OnMouseLeave() override;
 
 private:
     void OnConnect();
