@@ -1,7 +1,11 @@
 #include "platform/gui/WindowWidget.h"
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/CWnd.h"
+#include "platform/gui/FocusMark.h"
 #include "platform/gui/GuiHandles.h"
+#include "platform/gui/KeyState.h"
+#include "platform/gui/ToolTips.h"
 #include "platform/gui/WindowData.h"
 
 #include <QCloseEvent>
@@ -9,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     WPARAM flags = 0;
@@ -105,6 +110,7 @@ WindowWidget::WindowWidget(HWND hWnd, QWidget* parent, Qt::WindowFlags flags)
     setMouseTracking(true);
     setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
+    InstallWindowAccessibility();
 }
 
 WindowWidget* WindowWidget::OwnerOf(QWidget* widget) {
@@ -117,6 +123,11 @@ WindowWidget* WindowWidget::OwnerOf(QWidget* widget) {
 }
 
 bool WindowWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The platform's tooltip service shows the windows' tooltips on its own timing.
+        event->accept();
+        return true;
+    }
     ++m_eventDepth;
     bool handled = QWidget::event(event);
     --m_eventDepth;
@@ -127,13 +138,13 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
     WindowData* data = WindowData::Lookup(m_hWnd);
     // Without a surface nothing was drawn yet: the window is transparent, there is nothing to put.
     const QImage* surface = data ? data->AllocatedSurface() : nullptr;
-    if (surface == nullptr) {
-        return;
-    }
     QPainter painter(this);
-    for (const QRect& rect : event->region()) {
-        painter.drawImage(rect.topLeft(), *surface, rect);
+    if (surface != nullptr) {
+        for (const QRect& rect : event->region()) {
+            painter.drawImage(rect.topLeft(), *surface, rect);
+        }
     }
+    PaintFocusMark(painter, *this);
 }
 
 void WindowWidget::SendMouse(UINT message, QMouseEvent* event) {
@@ -162,6 +173,8 @@ void WindowWidget::SendMouse(UINT message, QMouseEvent* event) {
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
+    NotePointerPress();
+    ToolTipPointerGone();
     if (event->button() == Qt::LeftButton) {
         SendMouse(WM_LBUTTONDOWN, event);
     } else if (event->button() == Qt::RightButton) {
@@ -187,11 +200,72 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    ToolTipPointerMoved(*this, event->position().toPoint());
     SendMouse(WM_MOUSEMOVE, event);
+}
+
+void WindowWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    ToolTipPointerGone();
+}
+
+void WindowWidget::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        return;
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    const WPARAM flags = MouseKeyFlags(event->buttons(), event->modifiers());
+    ::SendMessage(m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
+                  MAKEPOINTLPARAM(global.x(), global.y()));
+}
+
+bool WindowWidget::focusNextPrevChild(bool /*next*/) {
+    // Tab is the windows' own business (the dialogs' keyboard interface): it arrives as a key.
+    return false;
+}
+
+namespace {
+
+class WheelRouter : public QObject {
+public:
+    WheelRouter(QObject* parent, HWND window) : QObject(parent), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) {
+            return QObject::eventFilter(watched, event);
+        }
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        const QPoint global = wheel->globalPosition().toPoint();
+        if (delta != 0) {
+            ::SendMessage(m_window, WM_MOUSEWHEEL,
+                          MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(wheel->buttons(), wheel->modifiers())),
+                                     static_cast<WORD>(delta)),
+                          MAKEPOINTLPARAM(global.x(), global.y()));
+        }
+        wheel->accept();
+        return true;
+    }
+
+private:
+    HWND m_window;
+};
+
+} // namespace
+
+void RouteWheelToWindow(QWidget* inner, HWND window) {
+    inner->installEventFilter(new WheelRouter(inner, window));
 }
 
 void WindowWidget::SendKey(UINT message, QKeyEvent* event) {
     event->accept();
+    // Backtab is how Qt reports Shift+Tab; the windows see a tab with Shift held.
+    NoteKeyModifiers((event->modifiers() & Qt::ShiftModifier) || event->key() == Qt::Key_Backtab,
+                     (event->modifiers() & Qt::ControlModifier) != 0,
+                     (event->modifiers() & Qt::AltModifier) != 0);
     UINT vk = VirtualKeyFromQt(event->key());
     if (vk == 0) {
         return;
@@ -212,6 +286,10 @@ void WindowWidget::SendKey(UINT message, QKeyEvent* event) {
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (VirtualKeyFromQt(event->key()) != 0 && event->key() != Qt::Key_Shift &&
+        event->key() != Qt::Key_Control && event->key() != Qt::Key_Alt) {
+        NoteKeyboardNavigation();
+    }
     SendKey(WM_KEYDOWN, event);
 }
 
