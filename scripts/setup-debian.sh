@@ -13,6 +13,8 @@ packages=(
   iproute2 util-linux procps python3
   # desktop end-to-end tests: a display, a window manager, a tray host, pointer and screenshots
   xvfb openbox trayer xdotool x11-utils imagemagick
+  # accessibility end-to-end test: the accessibility bus and a client that reads it
+  at-spi2-core dbus python3-pyatspi
   # an Arial-metric sans-serif face, so the skin's layout fits as drawn
   fonts-liberation2
 )
