@@ -107,8 +107,8 @@ TEST_F(MainFrameTest, TheEmptyListSaysWhy) {
     CMainFrame& frame = OpenWindow(0);
     EXPECT_TRUE(frame.EmptyListLabel().IsWindowVisible());
     EXPECT_EQ(frame.EmptyListLabel().GetWindowText(), u"No devices found");
-    // The text is one centred line over the list's area.
-    EXPECT_EQ(ChildRect(frame.EmptyListLabel()), XYWH(43, 130, 562, 340));
+    // The text is one centred line in the band of the list's middle row.
+    EXPECT_EQ(ChildRect(frame.EmptyListLabel()), XYWH(43, 130 + 4 * 34, 562, 34));
 
     // It goes as soon as devices are listed, and comes back when they are gone.
     Rescan(2);

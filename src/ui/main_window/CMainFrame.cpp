@@ -137,8 +137,10 @@ BOOL CMainFrame::OnInitDialog() {
 }
 
 void CMainFrame::CreateEmptyListLabel() {
-    // One centred line over the list's area; it lets the pointer through, so the face drags.
-    const RECT area{m_rowLeft, m_rowsTop, m_rowLeft + m_rowWidth, m_rowsTop + kVisibleRowCount * m_rowHeight};
+    // One centred line in the band of the list's middle row (centred on the whole list it would
+    // sit on the line between two rows); it lets the pointer through, so the face still drags.
+    const int top = m_rowsTop + (kVisibleRowCount / 2 - 1) * m_rowHeight;
+    const RECT area{m_rowLeft, top, m_rowLeft + m_rowWidth, top + m_rowHeight};
     if (!m_emptyList.CreateEx(0, kWindowClassStatic, u"", WS_CHILD | SS_CENTER | SS_CENTERIMAGE, area, this,
                               res::kCtlEmptyList))
         return;
