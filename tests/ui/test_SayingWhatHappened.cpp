@@ -202,6 +202,8 @@ TEST_F(MainFrameTest, ABrowserThatCannotOpenThePageGetsABoxWithTheAddress) {
         {"the opener fails", "#!/bin/sh\nexit 4\n", true},
         {"the opener succeeds", "#!/bin/sh\nexit 0\n", false},
     };
+    // The box is logged instead of shown: nobody could close it here.
+    ::setenv("QUELLMARK_MESSAGE_BOX_LOG", "1", 1);
     CMainFrame& frame = OpenWindow(3);
     for (const Case& c : cases) {
         OpenerPath path(c.opener);
