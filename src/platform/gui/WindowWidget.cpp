@@ -209,7 +209,10 @@ void WindowWidget::leaveEvent(QEvent* event) {
     ToolTipPointerGone();
 }
 
-void WindowWidget::wheelEvent(QWheelEvent* event) {
+namespace {
+
+// The vertical wheel distance of a Qt wheel event as the window's WM_MOUSEWHEEL.
+void SendWheel(HWND window, QWheelEvent* event) {
     event->accept();
     const int delta = event->angleDelta().y();
     if (delta == 0) {
@@ -217,8 +220,14 @@ void WindowWidget::wheelEvent(QWheelEvent* event) {
     }
     const QPoint global = event->globalPosition().toPoint();
     const WPARAM flags = MouseKeyFlags(event->buttons(), event->modifiers());
-    ::SendMessage(m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
+    ::SendMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
                   MAKEPOINTLPARAM(global.x(), global.y()));
+}
+
+} // namespace
+
+void WindowWidget::wheelEvent(QWheelEvent* event) {
+    SendWheel(m_hWnd, event);
 }
 
 bool WindowWidget::focusNextPrevChild(bool /*next*/) {
@@ -237,16 +246,7 @@ protected:
         if (event->type() != QEvent::Wheel) {
             return QObject::eventFilter(watched, event);
         }
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        const int delta = wheel->angleDelta().y();
-        const QPoint global = wheel->globalPosition().toPoint();
-        if (delta != 0) {
-            ::SendMessage(m_window, WM_MOUSEWHEEL,
-                          MAKEWPARAM(static_cast<WORD>(MouseKeyFlags(wheel->buttons(), wheel->modifiers())),
-                                     static_cast<WORD>(delta)),
-                          MAKEPOINTLPARAM(global.x(), global.y()));
-        }
-        wheel->accept();
+        SendWheel(m_window, static_cast<QWheelEvent*>(event));
         return true;
     }
 

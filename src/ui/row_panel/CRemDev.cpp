@@ -20,15 +20,19 @@ constexpr int kLabelIds[] = {res::kCtlRowDescription, res::kCtlRowModel, res::kC
 constexpr UINT kLabelRectEntries[] = {res::kStrRowDescriptionRect, res::kStrRowModelRect, res::kStrRowIpRect,
                                       res::kStrRowMacRect};
 
-// A string-table text with %1 and %2 replaced.
-std::u16string FillIn(std::u16string text, std::u16string_view first, std::u16string_view second) {
-    for (const auto& [mark, value] :
-         {std::pair{std::u16string_view(u"%1"), first}, std::pair{std::u16string_view(u"%2"), second}}) {
-        for (std::size_t at = text.find(mark); at != std::u16string::npos;
-             at = text.find(mark, at + value.size()))
-            text.replace(at, mark.size(), value);
+// A string-table text with %1 and %2 replaced, in one pass: a device text that itself holds "%2"
+// stays as it is.
+std::u16string FillIn(std::u16string_view text, std::u16string_view first, std::u16string_view second) {
+    std::u16string filled;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2')) {
+            filled += text[i + 1] == u'1' ? first : second;
+            ++i;
+            continue;
+        }
+        filled += text[i];
     }
-    return text;
+    return filled;
 }
 
 bool PointInRect(const RECT& rect, POINT point) {
