@@ -67,6 +67,14 @@ inline constexpr unsigned kStrListTitleRect = 305;
 inline constexpr unsigned kStrHeaderColor = 400;
 inline constexpr unsigned kStrListTitlePointSize = 500;
 
+// String table: accessible names, the empty list's texts, the box for a page that did not open.
+inline constexpr unsigned kStrMinimiseName = 600;
+inline constexpr unsigned kStrCloseName = 601;
+inline constexpr unsigned kStrConnectName = 602;
+inline constexpr unsigned kStrNothingScanned = 603;
+inline constexpr unsigned kStrNothingAnswered = 604;
+inline constexpr unsigned kStrOpenFailed = 605;
+
 // String table: font sizes, font keys and the title colour.
 inline constexpr unsigned kStrLabelPointSize = 1005;
 inline constexpr unsigned kFontKeyLabels = 1025;
@@ -91,6 +99,8 @@ inline constexpr int kCtlHeaderMac = 1016;
 inline constexpr int kCtlHeaderConnect = 1017;
 inline constexpr int kCtlScrollBar = 1018;
 inline constexpr int kCtlListTitle = 1025;
+// Created at run time over the list: why the list is empty.
+inline constexpr int kCtlEmptyList = 1026;
 
 // Controls of dialog template 164 (device row panel).
 inline constexpr int kCtlRowDescription = 1019;

@@ -15,6 +15,8 @@ packages=(
   xvfb openbox trayer xdotool x11-utils imagemagick
   # the same on Wayland: Qt's Wayland platform, a compositor with a headless backend, screenshots
   qt6-wayland sway grim
+  # accessibility end-to-end test: the accessibility bus and a client that reads it
+  at-spi2-core dbus python3-pyatspi
   # an Arial-metric sans-serif face, so the skin's layout fits as drawn
   fonts-liberation2
   # packaging: manual pages from scdoc, the Debian package and the tools that check it, the shells

@@ -2,6 +2,7 @@
 
 #include "app/CVornixApp.h"
 #include "app/CommandLine.h"
+#include "app/InterfaceNotices.h"
 #include "app/ProcessObjects.h"
 
 #include <cstdio>
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quellmark: no network interface named '%s'\n", name.c_str());
         return 2;
     }
+    ReportInterfacesWithoutIpv4(objects.Source, commandLine.interfaces, stderr);
     SetProcessObjects(&objects);
     const int status = AfxWinMain(argc, argv);
     SetProcessObjects(nullptr);

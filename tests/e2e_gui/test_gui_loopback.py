@@ -3,7 +3,8 @@
 quellmark-emulator on loopback, inside a network namespace of its own: the window appears centred
 after the first pass, one row per device, a row lights up under the pointer, the connect button
 opens exactly "http://" + the device's IP, a rescan picks up a device added to the emulator,
-minimise hides the window, a second start brings it back and ends with 0, close ends with 0.
+minimise hides the window, a second start brings it back and ends with 0, close ends with 0;
+and the same by keyboard alone.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 """
@@ -26,6 +27,7 @@ TITLE = "Quellmark"
 WINDOW_WIDTH, WINDOW_HEIGHT = 665, 520
 ROW_LEFT, ROWS_TOP, ROW_HEIGHT = 43, 130, 34
 CONNECT_X, CONNECT_Y = 502 + 25, 7 + 10  # centre of a row's connect button, row coordinates
+ACCENT = (93, 143, 202)  # the skin's accent colour (string table entry 1033): the focus mark
 
 DEVICES = [
     ("192.0.2.20", "02-51-4D-00-00-20", "QM-500W", "Living room"),
@@ -154,6 +156,49 @@ class GuiLoopback(unittest.TestCase):
         d.move_pointer(5, ds.SCREEN_HEIGHT - 5)
         time.sleep(0.3)
         self.assertEqual(d.geometry(d.wait_window(TITLE))[:2], (moved_x, moved_y), "the window follows the pointer")
+
+    def test_keyboard_only(self):
+        """Without the pointer: the focus starts on the first row's connect button, Tab goes to the
+        second row's, Space opens exactly that device's page; Shift+Tab goes back. The focus mark
+        appears only once a key was pressed."""
+        d = self.desktop
+        program = d.start_quellmark()
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        window = d.wait_window(TITLE)
+        self.assertIsNotNone(window, "no window")
+        time.sleep(0.5)
+        d.move_pointer(5, ds.SCREEN_HEIGHT - 5)
+        d.xdotool("windowactivate", "--sync", window)
+        time.sleep(0.3)
+        x, y, _, _ = d.geometry(window)
+        origin = (x, y)
+        # Inside the left edge of a row's connect button (row coordinates 503, 17), where the mark lies.
+        mark = lambda shot, row: d.pixel(shot, *self.row_point(origin, row, 503, 17))  # noqa: E731
+        shot = d.screenshot(SHOTS / "gui-keys-0-before.png")
+        self.assertNotEqual(mark(shot, 0), ACCENT, "a focus mark before any key")
+
+        d.xdotool("key", "Tab")
+        time.sleep(0.3)
+        shot = d.screenshot(SHOTS / "gui-keys-1-second-row.png")
+        self.assertEqual(mark(shot, 1), ACCENT, "no focus mark on the second row's connect button")
+        self.assertNotEqual(mark(shot, 0), ACCENT, "the first row still marked")
+        d.xdotool("key", "space")
+        self.wait_for(lambda: d.opened_urls(), "xdg-open")
+        self.assertEqual(d.opened_urls(), ["1 [http://192.0.2.21]"])
+
+        d.xdotool("key", "shift+Tab")
+        time.sleep(0.3)
+        shot = d.screenshot(SHOTS / "gui-keys-2-back.png")
+        self.assertEqual(mark(shot, 0), ACCENT, "Shift+Tab did not go back to the first row")
+        d.xdotool("key", "space")
+        self.wait_for(lambda: len(d.opened_urls()) == 2, "xdg-open for the first row")
+        self.assertEqual(d.opened_urls()[1], "1 [http://192.0.2.20]")
+
+        # Enter and Escape still do nothing; the window stays.
+        d.xdotool("key", "Escape", "Return")
+        time.sleep(0.3)
+        self.assertIsNone(program.poll())
+        self.assertEqual(len(d.opened_urls()), 2)
 
     def wait_for(self, check, what, timeout=10):
         deadline = time.monotonic() + timeout

@@ -124,15 +124,16 @@ TEST_F(MainFrameTest, RowsAndScrollingForTheDeviceCounts) {
     }
 }
 
+// A row hands the focus it gets on to its connect button, where Space can press it.
 TEST_F(MainFrameTest, TheFocusedRowGetsTheFocusBackWhenVisible) {
     CMainFrame& frame = OpenWindow(15);
     frame.ShowRows(3);
     EXPECT_EQ(frame.FocusIndex(), 3);
-    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(3));
+    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(3).ConnectButton());
     Scroll(SB_THUMBTRACK, 5); // row 3 scrolls out of sight
     EXPECT_EQ(frame.FocusIndex(), 3);
     Scroll(SB_THUMBTRACK, 2);
-    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(3));
+    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(3).ConnectButton());
     frame.ShowRows(40);
     EXPECT_EQ(frame.FocusIndex(), 14);
 }

@@ -1,6 +1,7 @@
 #include "ScanReporter.h"
 
 #include "DeviceListFormat.h"
+#include "discovery/AdapterNotices.h"
 #include "platform/net/AnsiText.h"
 
 namespace {
@@ -63,7 +64,7 @@ void ScanReporter::OnAdapterSkipped(std::size_t /*index*/, std::u16string_view i
         Say("skipped " + AdapterName(interfaceName, address));
         return;
     }
-    std::string line = Utf8(interfaceName) + ": skipped, it has no IPv4 address";
+    std::string line = NoIpv4AddressNotice(Utf8(interfaceName));
     m_problems.push_back(line);
     Say(line);
 }

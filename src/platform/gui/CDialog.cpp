@@ -4,6 +4,7 @@
 #include "platform/gui/CDataExchange.h"
 #include "platform/gui/CFont.h"
 #include "platform/gui/DialogTemplate.h"
+#include "platform/gui/KeyState.h"
 #include "platform/gui/MessageDispatcher.h"
 #include "platform/gui/WindowClass.h"
 #include "platform/gui/WindowData.h"
@@ -174,7 +175,7 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
         return TRUE;
     }
     case VK_TAB:
-        MoveFocus(false);
+        MoveFocus(GetKeyState(VK_SHIFT) < 0);
         return TRUE;
     default:
         return FALSE;

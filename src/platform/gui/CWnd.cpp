@@ -4,6 +4,7 @@
 #include "platform/gui/CScrollBar.h"
 #include "platform/gui/CSurfaceDC.h"
 #include "platform/gui/Cursor.h"
+#include "platform/gui/FocusMark.h"
 #include "platform/gui/GuiHandles.h"
 #include "platform/gui/MessageDispatcher.h"
 #include "platform/gui/PointerTracker.h"
@@ -955,6 +956,7 @@ CWnd* CWnd::SetFocus() {
         ::SendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd));
     }
     SendMessage(WM_SETFOCUS, reinterpret_cast<WPARAM>(previousWnd ? previous : nullptr));
+    RefreshFocusMark(previous, m_hWnd);
     return previousWnd;
 }
 
@@ -1235,6 +1237,12 @@ LRESULT GenericDefWindowProc(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_CLOSE:
         wnd.DestroyWindow();
+        return 0;
+    case WM_MOUSEWHEEL:
+        // A window that does not scroll hands the wheel on to its parent, up to one that does.
+        if (data->IsChild() && data->parent) {
+            return ::SendMessage(data->parent->handle, message, wParam, lParam);
+        }
         return 0;
     case WM_SETTEXT: {
         data->text = lParam ? std::u16string(reinterpret_cast<const char16_t*>(lParam)) : std::u16string();

@@ -18,6 +18,19 @@ bool DialogClass::DefProc(CWnd& wnd, UINT message, WPARAM, LPARAM, LRESULT* resu
     case WM_INITDIALOG:
         *result = TRUE;
         return true;
+    case WM_SETFOCUS:
+        // A child dialog is a group of controls, not a control: like the platform's dialog
+        // manager it hands the focus on to its first tab stop, which keys can then act on.
+        if (WindowData* data = WindowData::Lookup(wnd.m_hWnd); data && data->IsChild()) {
+            for (WindowData* child : data->children) {
+                if ((child->style & WS_TABSTOP) && (child->style & WS_VISIBLE) &&
+                    !(child->style & WS_DISABLED) && child->owner) {
+                    child->owner->SetFocus();
+                    break;
+                }
+            }
+        }
+        return true;
     default:
         return false;
     }

@@ -52,6 +52,14 @@ DrawTextLayout::DrawTextLayout(const QString& text, const QFont& font, const QPa
     if (format & DT_SINGLELINE) {
         // One line whatever the text holds: line breaks show as spaces.
         body.replace(u'\r', u' ').replace(u'\n', u' ');
+        if ((format & DT_END_ELLIPSIS) && room.width() > 0) {
+            // The access-key underlines would point into the wrong characters once the text is cut.
+            const QString elided = metrics.elidedText(body, Qt::ElideRight, room.width());
+            if (elided != body) {
+                body = elided;
+                prepared.underlined.clear();
+            }
+        }
         LayOut(body, prepared.underlined, format, room);
     } else {
         // A CR LF pair, a lone CR or a lone LF each end a line.

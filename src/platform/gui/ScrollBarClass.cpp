@@ -2,10 +2,12 @@
 
 #include "platform/gui/CWnd.h"
 #include "platform/gui/WindowData.h"
+#include "platform/gui/WindowWidget.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -66,6 +68,8 @@ void ScrollBarClass::OnCreated(CWnd& wnd) {
     }
     m_bar = new QScrollBar(m_vertical ? Qt::Vertical : Qt::Horizontal, host);
     m_bar->setFocusPolicy(Qt::NoFocus);
+    // The bar would move itself on the wheel; the window's own wheel handling tells the parent.
+    RouteWheelToWindow(m_bar, wnd.m_hWnd);
     m_bar->setTracking(false);
     m_bar->setGeometry(QRect(QPoint(0, 0), host->size()));
     m_bar->show();
@@ -114,7 +118,7 @@ void ScrollBarClass::Notify(HWND self, UINT code, int pos) {
                         reinterpret_cast<LPARAM>(self));
 }
 
-bool ScrollBarClass::DefProc(CWnd&, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+bool ScrollBarClass::DefProc(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
     switch (message) {
     case SBM_SETSCROLLINFO: {
@@ -196,6 +200,65 @@ bool ScrollBarClass::DefProc(CWnd&, UINT message, WPARAM wParam, LPARAM lParam, 
     case WM_ERASEBKGND:
         *result = TRUE; // the Qt scroll bar paints the whole control
         return true;
+    case WM_KEYDOWN: {
+        // The keys of a scroll bar with the focus: arrows are line steps, Page Up and Page Down
+        // page steps, Home and End move the thumb to the top and the bottom.
+        UINT code = SB_ENDSCROLL;
+        switch (wParam) {
+        case VK_UP:
+            code = SB_LINEUP;
+            break;
+        case VK_DOWN:
+            code = SB_LINEDOWN;
+            break;
+        case VK_PRIOR:
+            code = SB_PAGEUP;
+            break;
+        case VK_NEXT:
+            code = SB_PAGEDOWN;
+            break;
+        case VK_HOME:
+        case VK_END:
+            code = SB_THUMBTRACK;
+            break;
+        default:
+            return true;
+        }
+        if (m_arrowsDisabled) {
+            return true;
+        }
+        HWND self = wnd.m_hWnd;
+        if (code == SB_THUMBTRACK) {
+            // Home and End take the thumb to the top or the bottom, as dragging it there does.
+            const int position = wParam == VK_HOME ? m_min : MaxPos();
+            Notify(self, SB_THUMBTRACK, position);
+            if (IsWindow(self)) {
+                Notify(self, SB_THUMBPOSITION, position);
+            }
+        } else {
+            Notify(self, code, 0);
+        }
+        if (IsWindow(self)) {
+            Notify(self, SB_ENDSCROLL, 0);
+        }
+        return true;
+    }
+    case WM_MOUSEWHEEL: {
+        // A notch is a line step, told to the parent as the arrows tell it; a disabled bar
+        // (nothing to scroll) stays silent as it does for its arrows.
+        const int steps = m_wheel.Add(GET_WHEEL_DELTA_WPARAM(wParam));
+        if (m_arrowsDisabled || steps == 0) {
+            return true;
+        }
+        HWND self = wnd.m_hWnd;
+        for (int i = 0; i < std::abs(steps) && IsWindow(self); ++i) {
+            Notify(self, steps > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+        }
+        if (IsWindow(self)) {
+            Notify(self, SB_ENDSCROLL, 0);
+        }
+        return true;
+    }
     default:
         return false;
     }

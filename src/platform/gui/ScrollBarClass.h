@@ -4,6 +4,7 @@
 // mirrors its state; the user's actions on it become WM_VSCROLL/WM_HSCROLL to the parent.
 // Internal to src/platform/gui.
 
+#include "platform/gui/WheelSteps.h"
 #include "platform/gui/WindowClass.h"
 
 #include <QPointer>
@@ -23,6 +24,7 @@ private:
     void Sync();
     void Notify(HWND self, UINT code, int pos);
 
+    WheelSteps m_wheel;
     int m_min = 0;
     int m_max = 0;
     UINT m_page = 0;

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace {
 
@@ -28,4 +29,40 @@ std::intptr_t ShellExecuteW(HWND /*owner*/, std::u16string_view /*verb*/, std::u
         return kNoAssociation;
     }
     return kStarted;
+}
+
+void OpenAddress(std::u16string_view address, std::function<void()> onFailure) {
+    if (address.empty()) {
+        if (onFailure) {
+            onFailure();
+        }
+        return;
+    }
+    // Not detached, to hear the handler's exit status; without a parent and without pipes, so
+    // that neither this program's exit nor a full pipe can end the browser it may have become.
+    auto* process = new QProcess();
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments(QStringList{ToQString(address)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto failed = std::make_shared<std::function<void()>>(std::move(onFailure));
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) {
+                             return;
+                         }
+                         process->deleteLater();
+                         if (*failed) {
+                             (*failed)();
+                         }
+                     });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((exitCode != 0 || status != QProcess::NormalExit) && *failed) {
+                             (*failed)();
+                         }
+                     });
+    process->start();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/gui/WinTypes.h"
 
+#include <functional>
 #include <string_view>
 
 // Hands `file` to the desktop's default handler ("xdg-open") as one argument, never through a
@@ -15,3 +16,9 @@
 // handler could be started. Does not wait for the handler.
 std::intptr_t ShellExecuteW(HWND owner, std::u16string_view verb, std::u16string_view file,
                             std::u16string_view parameters, std::u16string_view directory, int showCommand);
+
+// Hands `address` to the desktop's default handler like ShellExecuteW, and calls `onFailure` on
+// the user-interface thread when the handler cannot be started or ends reporting failure (a
+// non-zero exit status), so that the caller can tell the user. The handler's output goes nowhere
+// and the handler is never ended by this program, also not when it exits.
+void OpenAddress(std::u16string_view address, std::function<void()> onFailure);

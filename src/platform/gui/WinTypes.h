@@ -9,6 +9,7 @@
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
+using SHORT = std::int16_t;
 using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using LONG = std::int32_t;
@@ -107,6 +108,9 @@ constexpr int GET_X_LPARAM(LPARAM v) {
 constexpr int GET_Y_LPARAM(LPARAM v) {
     return static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(v)));
 }
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM v) {
+    return static_cast<std::int16_t>(HIWORD(v));
+}
 constexpr LPARAM MAKEPOINTLPARAM(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(x)),
                       static_cast<WORD>(static_cast<std::int16_t>(y)));
@@ -199,6 +203,10 @@ constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
+// wParam: key flags in the low word, the signed wheel distance in the high word (WHEEL_DELTA a
+// notch); lParam: the pointer in screen coordinates.
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr int WHEEL_DELTA = 120;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_NCHITTEST = 0x0084;
 constexpr UINT WM_HSCROLL = 0x0114;
@@ -397,6 +405,7 @@ constexpr UINT DT_EXPANDTABS = 0x0040;
 constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
+constexpr UINT DT_END_ELLIPSIS = 0x8000; // with DT_SINGLELINE: a line too long ends in "..."
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 

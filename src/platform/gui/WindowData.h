@@ -69,6 +69,10 @@ public:
     bool hasRegion = false;
     HWND lastActivePopup = nullptr;
     bool destroying = false;
+    // What assistive technology and the tooltip service read (empty: nothing set).
+    std::u16string accessibleName;
+    int accessibleRole = 0;
+    std::u16string toolTip;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
     bool IsVisibleChain() const;

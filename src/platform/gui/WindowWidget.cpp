@@ -1,9 +1,13 @@
 #include "platform/gui/WindowWidget.h"
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/DeviceRatio.h"
+#include "platform/gui/FocusMark.h"
 #include "platform/gui/GuiHandles.h"
+#include "platform/gui/KeyState.h"
 #include "platform/gui/PointerTracker.h"
+#include "platform/gui/ToolTips.h"
 #include "platform/gui/WindowData.h"
 
 #include <QCloseEvent>
@@ -11,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     WPARAM flags = 0;
@@ -108,6 +113,7 @@ WindowWidget::WindowWidget(HWND hWnd, QWidget* parent, Qt::WindowFlags flags)
     setAutoFillBackground(false);
     pointer_tracker::Install();
     setFocusPolicy(Qt::NoFocus);
+    InstallWindowAccessibility();
 }
 
 WindowWidget* WindowWidget::OwnerOf(QWidget* widget) {
@@ -120,6 +126,11 @@ WindowWidget* WindowWidget::OwnerOf(QWidget* widget) {
 }
 
 bool WindowWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The platform's tooltip service shows the windows' tooltips on its own timing.
+        event->accept();
+        return true;
+    }
     ++m_eventDepth;
     bool handled = QWidget::event(event);
     --m_eventDepth;
@@ -130,26 +141,26 @@ void WindowWidget::paintEvent(QPaintEvent* event) {
     WindowData* data = WindowData::Lookup(m_hWnd);
     // Without a surface nothing was drawn yet: the window is transparent, there is nothing to put.
     const QImage* surface = data ? data->AllocatedSurface() : nullptr;
-    if (surface == nullptr) {
-        return;
-    }
     QPainter painter(this);
-    const qreal ratio = surface->devicePixelRatio();
-    if (data->SurfaceRatioOutdated()) {
-        // The window is on a screen of another ratio now: everything is drawn again at the new
-        // one; until then the old picture stands in, scaled.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(0, 0), surface->deviceIndependentSize()), *surface);
-        data->RedrawAtNewRatio();
-        return;
-    }
-    for (const QRect& rect : event->region()) {
-        if (ratio == 1) {
-            painter.drawImage(rect.topLeft(), *surface, rect);
-        } else {
-            painter.drawImage(QRectF(rect), *surface, PixelRect(rect, ratio));
+    if (surface != nullptr) {
+        const qreal ratio = surface->devicePixelRatio();
+        if (data->SurfaceRatioOutdated()) {
+            // The window is on a screen of another ratio now: everything is drawn again at the new
+            // one; until then the old picture stands in, scaled.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(QPointF(0, 0), surface->deviceIndependentSize()), *surface);
+            data->RedrawAtNewRatio();
+            return;
+        }
+        for (const QRect& rect : event->region()) {
+            if (ratio == 1) {
+                painter.drawImage(rect.topLeft(), *surface, rect);
+            } else {
+                painter.drawImage(QRectF(rect), *surface, PixelRect(rect, ratio));
+            }
         }
     }
+    PaintFocusMark(painter, *this);
 }
 
 void WindowWidget::SendMouse(UINT message, QMouseEvent* event) {
@@ -178,6 +189,8 @@ void WindowWidget::SendMouse(UINT message, QMouseEvent* event) {
 }
 
 void WindowWidget::mousePressEvent(QMouseEvent* event) {
+    NotePointerPress();
+    ToolTipPointerGone();
     if (event->button() == Qt::LeftButton) {
         SendMouse(WM_LBUTTONDOWN, event);
     } else if (event->button() == Qt::RightButton) {
@@ -203,17 +216,74 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    ToolTipPointerMoved(*this, event->position().toPoint());
     SendMouse(WM_MOUSEMOVE, event);
 }
 
 // The desktop tells a window when the pointer leaves it, so hover looks need not poll for it.
 void WindowWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    ToolTipPointerGone();
     ::SendMessage(m_hWnd, WM_MOUSELEAVE);
+}
+
+namespace {
+
+// The vertical wheel distance of a Qt wheel event as the window's WM_MOUSEWHEEL.
+void SendWheel(HWND window, QWheelEvent* event) {
+    event->accept();
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        return;
+    }
+    const QPoint global = event->globalPosition().toPoint();
+    const WPARAM flags = MouseKeyFlags(event->buttons(), event->modifiers());
+    ::SendMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
+                  MAKEPOINTLPARAM(global.x(), global.y()));
+}
+
+} // namespace
+
+void WindowWidget::wheelEvent(QWheelEvent* event) {
+    SendWheel(m_hWnd, event);
+}
+
+bool WindowWidget::focusNextPrevChild(bool /*next*/) {
+    // Tab is the windows' own business (the dialogs' keyboard interface): it arrives as a key.
+    return false;
+}
+
+namespace {
+
+class WheelRouter : public QObject {
+public:
+    WheelRouter(QObject* parent, HWND window) : QObject(parent), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) {
+            return QObject::eventFilter(watched, event);
+        }
+        SendWheel(m_window, static_cast<QWheelEvent*>(event));
+        return true;
+    }
+
+private:
+    HWND m_window;
+};
+
+} // namespace
+
+void RouteWheelToWindow(QWidget* inner, HWND window) {
+    inner->installEventFilter(new WheelRouter(inner, window));
 }
 
 void WindowWidget::SendKey(UINT message, QKeyEvent* event) {
     event->accept();
+    // Backtab is how Qt reports Shift+Tab; the windows see a tab with Shift held.
+    NoteKeyModifiers((event->modifiers() & Qt::ShiftModifier) || event->key() == Qt::Key_Backtab,
+                     (event->modifiers() & Qt::ControlModifier) != 0,
+                     (event->modifiers() & Qt::AltModifier) != 0);
     UINT vk = VirtualKeyFromQt(event->key());
     if (vk == 0) {
         return;
@@ -234,6 +304,10 @@ void WindowWidget::SendKey(UINT message, QKeyEvent* event) {
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (VirtualKeyFromQt(event->key()) != 0 && event->key() != Qt::Key_Shift &&
+        event->key() != Qt::Key_Control && event->key() != Qt::Key_Alt) {
+        NoteKeyboardNavigation();
+    }
     SendKey(WM_KEYDOWN, event);
 }
 

@@ -24,7 +24,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -39,6 +41,10 @@ private:
     HWND m_hWnd;
     int m_eventDepth = 0;
 };
+
+// Wheel events that reach `inner` (a Qt widget a window class builds inside its window) become
+// the window's WM_MOUSEWHEEL instead of moving the inner widget by itself.
+void RouteWheelToWindow(QWidget* inner, HWND window);
 
 // The MK_* flags of a Qt pointer event.
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);

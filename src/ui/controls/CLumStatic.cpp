@@ -6,6 +6,7 @@
 #include "platform/gui/Cursor.h"
 #include "platform/gui/Shell.h"
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/ToolTips.h"
 #include "ui/controls/LabelLayout.h"
 
 #include <algorithm>
@@ -391,6 +392,22 @@ void CLumStatic::PaintGradient(CDC& dc, const RECT& client) {
     }
 }
 
+SIZE CLumStatic::SeenSize(const RECT& client) const {
+    // The parent clips its children: what lies beyond its client area is never seen.
+    SIZE seen{client.Width(), client.Height()};
+    const CWnd* parent = GetParent();
+    if (!parent || !(GetStyle() & WS_CHILD))
+        return seen;
+    RECT self;
+    GetWindowRect(&self);
+    parent->ScreenToClient(&self);
+    RECT room;
+    parent->GetClientRect(&room);
+    seen.cx = std::max<LONG>(0, std::min<LONG>(seen.cx, room.right - self.left));
+    seen.cy = std::max<LONG>(0, std::min<LONG>(seen.cy, room.bottom - self.top));
+    return seen;
+}
+
 void CLumStatic::PaintText(CDC& dc, const RECT& client, const std::u16string& text) {
     if (m_rotated) {
         // Rotated text turns about the label's centre; the layout flags have no meaning then.
@@ -401,7 +418,17 @@ void CLumStatic::PaintText(CDC& dc, const RECT& client, const std::u16string& te
         dc.SetTextAlign(oldAlign);
         return;
     }
-    const UINT format = LabelLayout::TextFormat(GetStyle(), text);
+    UINT format = LabelLayout::TextFormat(GetStyle(), text);
+    // A text too long for the lines the label shows would be cut through the middle of a line
+    // (or run into its neighbour): it is drawn on one line ending in an ellipsis instead, and
+    // the whole text is offered as the label's tooltip.
+    RECT needed = client;
+    dc.DrawText(text, &needed, format | DT_CALCRECT);
+    const bool fits =
+        text.empty() || LabelLayout::TextFits({needed.Width(), needed.Height()}, SeenSize(client));
+    if (!fits)
+        format = LabelLayout::EllipsisFormat(format);
+    SetToolTipText(*this, fits ? std::u16string_view() : std::u16string_view(text));
     RECT area = client;
     dc.DrawText(text, &area, format);
     if (!m_embossed) {

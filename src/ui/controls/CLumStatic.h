@@ -93,6 +93,7 @@ private:
     void PaintFill(CDC& dc, const RECT& client);
     void PaintGradient(CDC& dc, const RECT& client);
     void PaintText(CDC& dc, const RECT& client, const std::u16string& text);
+    SIZE SeenSize(const RECT& client) const;
 
     COLORREF m_textColour;
     COLORREF m_embossColour = 0xFFFFFF;

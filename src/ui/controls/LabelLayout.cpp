@@ -43,6 +43,15 @@ UINT TextFormat(DWORD style, std::u16string_view text) {
     return format;
 }
 
+bool TextFits(SIZE needed, SIZE room) {
+    return needed.cx <= room.cx && needed.cy <= room.cy;
+}
+
+UINT EllipsisFormat(UINT format) {
+    return (format & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX)) | DT_SINGLELINE |
+           DT_END_ELLIPSIS;
+}
+
 std::vector<GradientBand> GradientBands(const RECT& area, COLORREF left, COLORREF right) {
     std::vector<GradientBand> bands;
     const int width = area.right - area.left;

@@ -14,6 +14,13 @@ namespace LabelLayout {
 // DrawText flags for the label's text under the given static style.
 UINT TextFormat(DWORD style, std::u16string_view text);
 
+// Whether text that needs `needed` (a DT_CALCRECT answer) fits `room`, the part of the label that
+// is seen (its rectangle cut by its parent's). A text exactly as large as the room fits.
+bool TextFits(SIZE needed, SIZE room);
+// The format that draws a text that does not fit: one line ending in an ellipsis, aligned as
+// `format` says, never a second line cut in half.
+UINT EllipsisFormat(UINT format);
+
 struct GradientBand {
     RECT rect; // the pixels the band covers (right and bottom exclusive)
     COLORREF colour = 0;

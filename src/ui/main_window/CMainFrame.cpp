@@ -5,16 +5,21 @@
 #include "discovery/AdapterTable.h"
 #include "discovery/DeviceTable.h"
 #include "discovery/ScanPass.h"
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/CDataExchange.h"
 #include "platform/gui/CPaintDC.h"
 #include "platform/gui/CRgn.h"
+#include "platform/gui/FocusMark.h"
 #include "platform/gui/Icon.h"
 #include "platform/gui/Image.h"
+#include "platform/gui/KeyState.h"
 #include "platform/gui/Resources.h"
 #include "platform/gui/SystemMetrics.h"
 #include "resources/ResourceIds.h"
 #include "skin/ImageStore.h"
 #include "skin/SkinTable.h"
+#include "ui/main_window/EmptyList.h"
+#include "ui/main_window/FocusOrder.h"
 #include "ui/main_window/RowModel.h"
 #include "ui/tray/TrayCommands.h"
 
@@ -40,11 +45,22 @@ int ImageHeight(const Image* image) {
     return image ? static_cast<int>(image->GetHeight()) : 0;
 }
 
+// The pass's context, counting the probes it sends on the way to whoever listened before.
+ScanContext CountingProbes(ScanContext context, std::atomic<int>& probes) {
+    context.Diagnostic = [inner = context.Diagnostic, &probes](std::string_view line) {
+        probes.fetch_add(1);
+        if (inner)
+            inner(line);
+    };
+    return context;
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(const ScanContext& scan, std::function<void()> onMarked)
-    : CDialog(res::kDialogMainWindow), m_scan(scan), m_onMarked(std::move(onMarked)),
-      m_icon(LoadIconResource(res::kIconProgram)), m_scanWorker(scan, [this] {
+    : CDialog(res::kDialogMainWindow), m_scan(CountingProbes(scan, m_probesSent)),
+      m_onMarked(std::move(onMarked)), m_icon(LoadIconResource(res::kIconProgram)),
+      m_scanWorker(m_scan, [this] {
           // On the worker's thread: returns once the window has applied the result.
           ::SendMessage(m_hWnd, UM_SCAN_DONE, 0, 0);
       }) {}
@@ -83,6 +99,11 @@ BOOL CMainFrame::OnInitDialog() {
     MoveWindow(0, 0, WindowRect.Width(), WindowRect.Height(), FALSE);
 
     ApplySkinLayout();
+    SetFocusMarkColor(LoadSkinColor(res::kStrListTitleColor));
+    // The picture buttons show no text: screen readers read these names instead.
+    SetAccessibleName(m_minimise, LoadSkinText(res::kStrMinimiseName));
+    SetAccessibleName(m_close, LoadSkinText(res::kStrCloseName));
+    CreateEmptyListLabel();
 
     const std::u16string title = LoadStringResource(res::kStrTitle);
     m_tray.AddTrayIcon(this, title, m_icon);
@@ -94,6 +115,7 @@ BOOL CMainFrame::OnInitDialog() {
     // The first pass runs here, on this thread, before the window is shown: the user sees the
     // window only once it has something to show.
     BuildAdapterTable(m_scan.Adapters, m_scan.Source);
+    m_probesSent = 0;
     ScanPass(m_scan).Run();
 
     CenterAndShow();
@@ -104,9 +126,44 @@ BOOL CMainFrame::OnInitDialog() {
     SetScrollRange(m_scan.Devices.DisplayCount, 0);
     m_rowCount = m_scan.Devices.DisplayCount;
     ShowRows(0);
+    UpdateEmptyListLabel();
+    // The focus starts where a key is useful: the first device's connect button (ShowRows gave
+    // it), else rescan; never minimise or close, where Space would end the user's view at once.
+    if (m_rowCount == 0)
+        m_rescan.SetFocus();
 
     SetTimer(kRescanTimer, kRescanPeriodMs);
-    return TRUE;
+    return FALSE; // the focus is set
+}
+
+void CMainFrame::CreateEmptyListLabel() {
+    // One centred line in the band of the list's middle row (centred on the whole list it would
+    // sit on the line between two rows); it lets the pointer through, so the face still drags.
+    const int top = m_rowsTop + (kVisibleRowCount / 2 - 1) * m_rowHeight;
+    const RECT area{m_rowLeft, top, m_rowLeft + m_rowWidth, top + m_rowHeight};
+    if (!m_emptyList.CreateEx(0, kWindowClassStatic, u"", WS_CHILD | SS_CENTER | SS_CENTERIMAGE, area, this,
+                              res::kCtlEmptyList))
+        return;
+    m_emptyList.SetPointSize(LoadSkinInt(res::kStrLabelPointSize));
+    m_emptyList.SetCaptionColor(LoadSkinColor(res::kStrHeaderColor));
+    m_emptyList.SetFontDescription(MakeSkinFont(res::kFontKeyLabels));
+}
+
+void CMainFrame::UpdateEmptyListLabel() {
+    if (!m_emptyList.IsWindow())
+        return;
+    switch (EmptyListState(m_rowCount, m_probesSent.load())) {
+    case EmptyList::NotEmpty:
+        m_emptyList.ShowWindow(SW_HIDE);
+        return;
+    case EmptyList::NothingScanned:
+        m_emptyList.SetCaption(LoadSkinText(res::kStrNothingScanned));
+        break;
+    case EmptyList::NothingAnswered:
+        m_emptyList.SetCaption(LoadSkinText(res::kStrNothingAnswered));
+        break;
+    }
+    m_emptyList.ShowWindow(SW_SHOWNA);
 }
 
 void CMainFrame::ComputeWindowGeometry() {
@@ -273,6 +330,10 @@ void CMainFrame::CenterAndShow() {
 
 LRESULT CMainFrame::ShowRows(int focusIndex) {
     const int focus = ClampFocusIndex(focusIndex, m_rowCount);
+    // A keyboard user who stands on one of the window's own buttons stays there: a scroll or a
+    // finished scan must not move the focus under a key about to be pressed.
+    const CWnd* focused = CWnd::GetFocus();
+    const bool focusOnButton = focused == &m_minimise || focused == &m_close || focused == &m_rescan;
     int y = m_rowsTop;
     for (int i = 0; i < kRowPanelCount; ++i) {
         CRemDev& row = m_rows[static_cast<std::size_t>(i)];
@@ -283,7 +344,7 @@ LRESULT CMainFrame::ShowRows(int focusIndex) {
         }
         row.ShowWindow(SW_SHOWNORMAL);
         row.EnableWindow(TRUE);
-        if (i == focus)
+        if (i == focus && !focusOnButton)
             row.SetFocus();
         row.ResetLook();
         row.MoveWindow(m_rowLeft, y, m_rowWidth, m_rowHeight, TRUE);
@@ -314,6 +375,7 @@ LRESULT CMainFrame::StartScan() {
     // Disabled before the worker starts, so the result can never come in ahead of it. When no
     // thread can be made the button stays disabled until a later scan from timer 3 has ended.
     m_rescan.EnableWindow(FALSE);
+    m_probesSent = 0;
     m_scanWorker.Start();
     return 1;
 }
@@ -331,6 +393,7 @@ LRESULT CMainFrame::ApplyScanResult() {
     SetScrollRange(devices.DisplayCount, m_firstVisible);
     m_rowCount = devices.DisplayCount;
     ShowRows(0);
+    UpdateEmptyListLabel();
     m_rescan.EnableWindow(TRUE);
     return 1;
 }
@@ -361,6 +424,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return StartScan();
     case UM_SCAN_DONE:
         return ApplyScanResult();
+    case WM_MOUSEWHEEL:
+        // The wheel anywhere over the window (the rows hand it up) scrolls the list.
+        return m_scrollBar.SendMessage(WM_MOUSEWHEEL, wParam, lParam);
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }
@@ -399,7 +465,77 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN &&
         (pMsg->wParam == VK_F1 || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
         return TRUE;
+    if (pMsg->message == WM_KEYDOWN) {
+        switch (pMsg->wParam) {
+        case VK_TAB:
+            MoveFocusToStop(NextFocusStop(FocusedStop(), m_rowCount, m_rescan.IsWindowEnabled() != FALSE,
+                                          GetKeyState(VK_SHIFT) < 0));
+            return TRUE;
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_HOME:
+        case VK_END:
+            ScrollByKey(static_cast<UINT>(pMsg->wParam));
+            return TRUE;
+        default:
+            break;
+        }
+    }
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+int CMainFrame::FocusedStop() const {
+    const CWnd* focus = CWnd::GetFocus();
+    if (focus == &m_minimise)
+        return kStopMinimise;
+    if (focus == &m_close)
+        return kStopClose;
+    if (focus == &m_rescan)
+        return RescanStop(m_rowCount);
+    for (int i = 0; i < m_rowCount; ++i) {
+        CRemDev& row = const_cast<CMainFrame*>(this)->Row(i);
+        if (focus == &row || focus == &row.ConnectButton())
+            return RowStop(i);
+    }
+    // Nothing has the focus when the focused row was scrolled out of view: Tab goes on from it.
+    return !focus && m_focusIndex >= 0 ? RowStop(m_focusIndex) : -1;
+}
+
+void CMainFrame::MoveFocusToStop(int stop) {
+    const int row = StopRow(stop, m_rowCount);
+    if (row < 0) {
+        CLumButton& button = stop == kStopMinimise ? m_minimise : stop == kStopClose ? m_close : m_rescan;
+        button.SetFocus();
+        return;
+    }
+    const int first = FirstVisibleShowing(row, m_firstVisible);
+    if (first != m_firstVisible) {
+        m_firstVisible = first;
+        m_scrollBar.SetScrollPos(first, TRUE);
+        ShowRows(row);
+    }
+    m_focusIndex = row;
+    Row(row).SetFocus();
+}
+
+void CMainFrame::ScrollByKey(UINT virtualKey) {
+    // The list keys are the scroll bar's own: it turns them into its steps when it can scroll.
+    const int focusedRow = StopRow(FocusedStop(), m_rowCount);
+    if (focusedRow >= 0)
+        m_focusIndex = focusedRow;
+    m_scrollBar.SendMessage(WM_KEYDOWN, virtualKey, 1);
+    // A focused row that scrolled out of view hands the focus to the nearest row in view, so the
+    // focus never rests on something hidden.
+    if (focusedRow < 0 || IsRowVisible(m_focusIndex, m_firstVisible, m_rowCount))
+        return;
+    const int last = std::min(m_firstVisible + kVisibleRowCount, m_rowCount) - 1;
+    if (last < m_firstVisible)
+        return;
+    const int row = std::clamp(m_focusIndex, m_firstVisible, last);
+    ShowRows(row);
+    Row(row).SetFocus();
 }
 
 void CMainFrame::OnDestroy() {

@@ -28,6 +28,7 @@
 #include "ui/tray/TrayCommandTarget.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -72,6 +73,8 @@ public:
     CScrollBar& ScrollBar() { return m_scrollBar; }
     CLumStatic& HeaderLabel(int index) { return m_headerLabels[static_cast<std::size_t>(index)]; }
     CLumStatic& TitleLabel() { return m_title; }
+    // The line that says why the list is empty; hidden while devices are listed.
+    CLumStatic& EmptyListLabel() { return m_emptyList; }
     // Waits until no pass runs, serving the worker's hand-over meanwhile.
     void WaitForScan();
 
@@ -97,10 +100,19 @@ private:
     void LayoutButtons();
     void LayoutLabels();
     void SetScrollRange(int count, int position);
+    // Keyboard use of the window: Tab through the buttons and rows, the list keys as scroll steps.
+    int FocusedStop() const;
+    void MoveFocusToStop(int stop);
+    void ScrollByKey(UINT virtualKey);
+    void CreateEmptyListLabel();
+    void UpdateEmptyListLabel();
     // Cancels a running pass and waits for it, serving its hand-over meanwhile. Final: no pass
     // starts afterwards.
     void StopScanning();
 
+    // Probes sent by the latest pass: none means it scanned no adapter. Written on the pass's
+    // thread, read once its result is handed over.
+    std::atomic<int> m_probesSent{0};
     ScanContext m_scan;
     std::function<void()> m_onMarked;
 
@@ -127,6 +139,7 @@ private:
     std::array<CRemDev, 32> m_rows;
     CScrollBar m_scrollBar;
     CLumStatic m_title;
+    CLumStatic m_emptyList;
 
     // Declared last: destroyed first, so no worker outlives the window's members.
     ScanWorker m_scanWorker;

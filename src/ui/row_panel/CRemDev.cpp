@@ -1,10 +1,12 @@
 #include "ui/row_panel/CRemDev.h"
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CDC.h"
 #include "platform/gui/CDataExchange.h"
 #include "platform/gui/CPaintDC.h"
 #include "platform/gui/Image.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/gui/Shell.h"
 #include "resources/ResourceIds.h"
 #include "skin/ImageStore.h"
@@ -17,6 +19,21 @@ namespace {
 constexpr int kLabelIds[] = {res::kCtlRowDescription, res::kCtlRowModel, res::kCtlRowIp, res::kCtlRowMac};
 constexpr UINT kLabelRectEntries[] = {res::kStrRowDescriptionRect, res::kStrRowModelRect, res::kStrRowIpRect,
                                       res::kStrRowMacRect};
+
+// A string-table text with %1 and %2 replaced, in one pass: a device text that itself holds "%2"
+// stays as it is.
+std::u16string FillIn(std::u16string_view text, std::u16string_view first, std::u16string_view second) {
+    std::u16string filled;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && i + 1 < text.size() && (text[i + 1] == u'1' || text[i + 1] == u'2')) {
+            filled += text[i + 1] == u'1' ? first : second;
+            ++i;
+            continue;
+        }
+        filled += text[i];
+    }
+    return filled;
+}
 
 bool PointInRect(const RECT& rect, POINT point) {
     // Right and bottom edges are outside.
@@ -68,6 +85,7 @@ BOOL CRemDev::OnInitDialog() {
     m_connect.SetPointerCursor(res::kCursorHand);
     // Buttons stand one pixel wider and higher than their layout rectangle.
     m_connect.SetWindowPos(nullptr, rect.left, rect.top, rect.Width() + 1, rect.Height() + 1, SWP_NOZORDER);
+    SetAccessibleRole(*this, AccessibleRole::ListItem);
     return TRUE;
 }
 
@@ -163,6 +181,25 @@ void CRemDev::SetDeviceEntry(DeviceDisplayEntry entry) {
     m_labels[kDisplayMacText].SetCaption(m_entryTexts[kDisplayMacText]);
     m_labels[kDisplayIpText].SetCaption(m_entryTexts[kDisplayIpText]);
     m_labels[kDisplayModel].SetCaption(m_entryTexts[kDisplayModel]);
+    UpdateAccessibleNames();
+}
+
+void CRemDev::UpdateAccessibleNames() {
+    // The row reads as one line of its four texts; its button says which device it opens.
+    std::u16string line;
+    for (int index : {kDisplayDescription, kDisplayModel, kDisplayIpText, kDisplayMacText}) {
+        const std::u16string& text = m_entryTexts[static_cast<std::size_t>(index)];
+        if (text.empty())
+            continue;
+        if (!line.empty())
+            line += u", ";
+        line += text;
+    }
+    SetAccessibleName(*this, line);
+    const std::u16string& description = m_entryTexts[kDisplayDescription];
+    const std::u16string& device = description.empty() ? m_entryTexts[kDisplayModel] : description;
+    SetAccessibleName(m_connect,
+                      FillIn(LoadSkinText(res::kStrConnectName), device, m_entryTexts[kDisplayIpText]));
 }
 
 void CRemDev::ResetLook() {
@@ -176,5 +213,13 @@ void CRemDev::ResetLook() {
 void CRemDev::OnConnect() {
     // Exactly the IP text after the scheme: no path, port or trailing slash.
     const std::u16string url = u"http://" + m_entryTexts[kDisplayIpText];
-    ShellExecuteW(nullptr, u"open", url, u"", u"", SW_SHOWNORMAL);
+    // Without a browser the click would do nothing at all: the user is told, with the address
+    // to type in by hand.
+    const HWND self = m_hWnd;
+    OpenAddress(url, [self, url] {
+        CWnd* row = CWnd::FromHandle(self);
+        MessageBoxW(row ? row->GetTopLevelParent() : nullptr,
+                    FillIn(LoadSkinText(res::kStrOpenFailed), url, u""), LoadSkinText(res::kStrTitle),
+                    MB_OK | MB_ICONWARNING);
+    });
 }

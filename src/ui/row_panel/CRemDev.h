@@ -59,6 +59,7 @@ protected:
 private:
     void OnConnect();
     void ChangeBackground(bool hover);
+    void UpdateAccessibleNames();
 
     const Image* m_background = nullptr;
     bool m_hoverLook = false;
