@@ -157,7 +157,7 @@ EmulatorOptions::ParseResult EmulatorOptions::Parse(int argc, char** argv) {
             std::string why;
             auto device = DeviceConfig::ParseLine(v, &why);
             if (!device)
-                return fail("--device \"" + std::string(v) + "\": " + why);
+                return fail("--device " + DeviceConfig::Excerpt(v) + ": " + why);
             result.options.commandLineDevices.push_back(*device);
         } else if (arg == "-l" || arg == "--listen") {
             if (!takeValue(&v))
