@@ -7,6 +7,7 @@ close-during-scan cycles, simultaneous starts, signals, a lock planted by anothe
 Every limit below is a bound on counts or a generous guard against a hang, never a speed target.
 """
 
+import fcntl
 import json
 import os
 import pathlib
@@ -16,7 +17,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -56,34 +56,28 @@ def wait_for(check, timeout=10):
 
 
 class Flood:
-    """Sends datagrams to 127.0.0.1:PORT from a thread until stopped."""
+    """Sends junk datagrams of random sizes to 127.0.0.1:PORT until stopped. A process of its own,
+    so the test's own work (xdotool, waiting) is not starved of the interpreter."""
 
-    def __init__(self, port, make):
-        self._stop = threading.Event()
-        self._port = port
-        self._make = make
-        self.sent = 0
-        self._thread = threading.Thread(target=self._run, daemon=True)
-        self._thread.start()
+    SENDER = (
+        "import os, random, socket, sys, time\n"
+        "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
+        "n = 0\n"
+        "while True:\n"
+        "    try:\n"
+        "        s.sendto(os.urandom(random.choice([1, 159, 160, 161, 164, 512])), ('127.0.0.1', int(sys.argv[1])))\n"
+        "    except OSError:\n"
+        "        pass\n"
+        "    n += 1\n"
+        "    if n % 8 == 0:\n"
+        "        time.sleep(0.001)\n")
 
-    def _run(self):
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-            while not self._stop.is_set():
-                try:
-                    s.sendto(self._make(), ("127.0.0.1", self._port))
-                    self.sent += 1
-                except OSError:
-                    pass
-                if self.sent % 8 == 0:
-                    time.sleep(0.001)
+    def __init__(self, port):
+        self._process = subprocess.Popen([sys.executable, "-c", self.SENDER, str(port)])
 
     def stop(self):
-        self._stop.set()
-        self._thread.join()
-
-
-def junk():
-    return random.randbytes(random.choice([1, 159, 160, 161, 164, 512]))
+        self._process.terminate()
+        self._process.wait()
 
 
 class EmulatorHostileTest(unittest.TestCase):
@@ -176,7 +170,7 @@ class ScanHostileTest(unittest.TestCase):
         # each one a device that answered.
         for extra in ([], ["--flood", 1000]):
             with Emulator("--quiet", *extra, config_text=config()):
-                flood = Flood(28011, junk)
+                flood = Flood(28011)
                 try:
                     result = run_scan("--interface", "lo", "--json", timeout=30)
                 finally:
@@ -186,6 +180,155 @@ class ScanHostileTest(unittest.TestCase):
             self.assertLessEqual(len(devices), 20)
             for device in devices:
                 self.assertTrue(device in DEVICE_JSON or device["ip"].startswith("198.18."), device)
+
+
+TITLE = "Quellmark"
+RESCAN = (40 + 49, 480 + 12)  # the rescan and close buttons, window coordinates
+CLOSE = (630 + 14, 3 + 9)
+MARKER = "ORVALE-QUELLMARK"
+
+
+class DesktopHostileTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        ds.require_tools()
+        cls.desktop = ds.Desktop(tray=False)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        self.emulator = Emulator("--quiet", config_text=config())
+        self.addCleanup(lambda: self.emulator.stop())
+
+    def start(self, env=None, stderr_path=None):
+        d = self.desktop
+        stderr = open(stderr_path or (d.dir / "quellmark.err"), "ab")
+        self.addCleanup(stderr.close)
+        program = subprocess.Popen([str(ds.QUELLMARK), "--interface", "lo"], env=env or d.env,
+                                   stdout=subprocess.DEVNULL, stderr=stderr)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        return program
+
+    def window(self):
+        window = self.desktop.wait_window(TITLE)
+        self.assertIsNotNone(window, "no window")
+        return window
+
+    def click(self, window, point):
+        x, y, _, _ = self.desktop.geometry(window)
+        # A synchronous move to where the pointer already is waits in vain: leave first.
+        self.desktop.move_pointer(1, 1)
+        self.desktop.click(x + point[0], y + point[1])
+
+    def socket_file(self):
+        return self.desktop.runtime / f"{MARKER}-{os.getuid()}.sock"
+
+    def test_signals_end_it_as_exit_does(self):
+        # Idle, during the first pass (before the window), during a background pass.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            program = self.start()
+            self.window()
+            self.assertTrue(wait_for(self.socket_file().exists))
+            program.send_signal(number)
+            self.assertEqual(program.wait(timeout=20), 0, number)
+            self.assertFalse(self.socket_file().exists(), number)
+            self.assertTrue(self.desktop.wait_no_window(TITLE))
+
+        program = self.start()
+        time.sleep(0.4)
+        program.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(timeout=20), 0)
+
+        program = self.start()
+        window = self.window()
+        time.sleep(0.3)
+        self.click(window, RESCAN)
+        time.sleep(0.2)
+        program.send_signal(signal.SIGINT)
+        self.assertEqual(program.wait(timeout=20), 0)
+        self.assertFalse(self.socket_file().exists())
+
+    def test_of_ten_simultaneous_starts_one_stays(self):
+        programs = [self.start() for _ in range(10)]
+        self.window()
+        deadline = time.monotonic() + 30
+        while sum(p.poll() is None for p in programs) > 1 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        running = [p for p in programs if p.poll() is None]
+        self.assertEqual(len(running), 1)
+        self.assertEqual([p.returncode for p in programs if p not in running], [0] * 9)
+        time.sleep(0.3)
+        self.assertEqual(len(self.desktop.find_windows(TITLE)), 1)
+        running[0].send_signal(signal.SIGTERM)
+        self.assertEqual(running[0].wait(timeout=20), 0)
+
+    def test_closing_during_a_scan_twenty_times(self):
+        for cycle in range(20):
+            program = self.start()
+            window = self.window()
+            self.click(window, RESCAN)
+            self.click(window, CLOSE)
+            self.assertEqual(program.wait(timeout=20), 0, f"cycle {cycle}")
+            self.assertTrue(self.desktop.wait_no_window(TITLE), f"cycle {cycle}")
+
+    def test_a_lock_planted_by_another_user_does_not_stop_it(self):
+        with tempfile.TemporaryDirectory(prefix="qm-hostile-") as scratch:
+            os.chmod(scratch, 0o1777)
+            planted = pathlib.Path(scratch) / f"{MARKER}-{os.getuid()}"
+            planted.mkdir(mode=0o777)
+            lock = planted / f"{MARKER}-{os.getuid()}.lock"
+            lock.touch()
+            try:
+                os.chown(lock, 12345, 12345)
+                os.chown(planted, 12345, 12345)
+            except OSError:
+                pass  # in a user namespace that maps root alone: open to everybody stands for it
+            os.chmod(planted, 0o777)
+            with open(lock, "rb") as held:
+                fcntl.flock(held, fcntl.LOCK_EX)
+                env = dict(self.desktop.env, TMPDIR=scratch)
+                env.pop("XDG_RUNTIME_DIR")
+                errors = pathlib.Path(scratch) / "stderr"
+                program = self.start(env=env, stderr_path=errors)
+                self.window()
+                program.send_signal(signal.SIGTERM)
+                self.assertEqual(program.wait(timeout=20), 0)
+            said = [line for line in errors.read_text().splitlines() if "single-instance" in line]
+            self.assertEqual(len(said), 1, errors.read_text())
+
+    def test_without_a_display_it_says_so_in_one_line(self):
+        for display in (None, ":9999"):
+            env = {k: v for k, v in self.desktop.env.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+            if display:
+                env["DISPLAY"] = display
+            result = subprocess.run([str(ds.QUELLMARK), "--interface", "lo"], env=env, capture_output=True,
+                                    timeout=30)
+            self.assertEqual(result.returncode, 1)
+            lines = result.stderr.decode().splitlines()
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn("no desktop display", lines[0])
+            self.assertIn("quellmark-scan", lines[0])
+
+    def test_floods_during_passes_leave_it_flat_and_responsive(self):
+        self.emulator.stop()
+        self.emulator = Emulator("--quiet", "--flood", 1000, "--non-ascii", config_text=config())
+        program = self.start()
+        window = self.window()
+        flood = Flood(28011)
+        try:
+            sizes = []
+            for _ in range(6):
+                self.click(window, RESCAN)
+                time.sleep(1.3)
+                sizes.append(resident_kib(program.pid))
+        finally:
+            flood.stop()
+        self.assertLess(sizes[-1] - sizes[0], 8 * 1024, sizes)
+        self.click(window, CLOSE)
+        self.assertEqual(program.wait(timeout=20), 0)
 
 
 if __name__ == "__main__":
