@@ -326,7 +326,9 @@ class DesktopHostileTest(unittest.TestCase):
                 sizes.append(resident_kib(program.pid))
         finally:
             flood.stop()
-        self.assertLess(sizes[-1] - sizes[0], 8 * 1024, sizes)
+        # Under AddressSanitizer freed memory waits in quarantine, so resident memory says nothing.
+        if b"__asan_init" not in ds.QUELLMARK.read_bytes():
+            self.assertLess(sizes[-1] - sizes[0], 8 * 1024, sizes)
         self.click(window, CLOSE)
         self.assertEqual(program.wait(timeout=20), 0)
 
