@@ -26,14 +26,14 @@ for t in "${targets[@]}"; do
   echo "fuzz: $name for ${seconds}s"
   status=0
   "$t" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" >"$log" 2>&1 || status=$?
-  tail -n 40 "$log" | grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units|ERROR|SUMMARY' || true
+  grep -E '^#[0-9]+.*DONE|stat::number_of_executed_units|ERROR|SUMMARY' "$log" || true
   if [ "$status" -ne 0 ]; then
     cat "$log"
     rm -rf "$corpus" "$log"
     echo "fuzz: $name failed"
     exit "$status"
   fi
-  summary+=("$name: $(grep -E '^#[0-9]+.*DONE' "$log" | tail -n 1)")
+  summary+=("$name: $(grep -E '^#[0-9]+.*(DONE|cov:)' "$log" | tail -n 1)")
   rm -rf "$corpus" "$log"
 done
 printf 'fuzz: %s\n' "${summary[@]}"

@@ -24,6 +24,7 @@ std::unique_ptr<Image> Image::FromPng(std::span<const std::uint8_t> bytes) {
     buffer.open(QIODevice::ReadOnly);
     // Only PNG is a picture here: naming the format keeps other decoders from guessing.
     QImageReader reader(&buffer, "PNG");
+    reader.setAutoDetectImageFormat(false);
     // canRead looks at the signature only, so other bytes never reach the decoder (nor its warnings).
     const QSize size = reader.canRead() ? reader.size() : QSize();
     const bool fits = size.isValid() && qint64(size.width()) * size.height() <= kMaxPixels;
