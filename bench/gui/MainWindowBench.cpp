@@ -74,6 +74,9 @@ struct Scene {
         Script(count, random);
         frame->SendMessage(WM_COMMAND, MAKEWPARAM(res::kCtlRescan, BN_CLICKED), 0);
         frame->WaitForScan();
+        // What the program's message loop does between passes: posted repaints and deferred
+        // clean-ups are served, not left to pile up.
+        QCoreApplication::processEvents();
     }
 
     AdapterTable adapters;
