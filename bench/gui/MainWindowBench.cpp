@@ -32,10 +32,9 @@ std::vector<std::uint8_t> RandomTextReply(int device, std::mt19937& random) {
             c = static_cast<char>(random() % 255 + 1);
         return bytes;
     };
-    const auto bytes =
-        DiscoveryReply::Encode(Ipv4FromBytes(192, 0, 2, static_cast<std::uint8_t>(device)),
-                               {0x02, 0x51, 0x4D, 0x00, 0x00, static_cast<std::uint8_t>(device)}, text(32),
-                               text(64));
+    const auto bytes = DiscoveryReply::Encode(
+        Ipv4FromBytes(192, 0, 2, static_cast<std::uint8_t>(device)),
+        {0x02, 0x51, 0x4D, 0x00, 0x00, static_cast<std::uint8_t>(device)}, text(32), text(64));
     return {bytes.begin(), bytes.end()};
 }
 
@@ -64,7 +63,8 @@ struct Scene {
     void Script(int count, std::mt19937* random = nullptr) {
         SocketScript script;
         for (int i = 1; i <= count; ++i)
-            script.events.push_back(SocketEvent::Datagram(random ? RandomTextReply(i, *random) : DeviceReply(i)));
+            script.events.push_back(
+                SocketEvent::Datagram(random ? RandomTextReply(i, *random) : DeviceReply(i)));
         sockets.Scripts.push_back(std::move(script));
         // The factory keeps a record of every socket; a long run does not need them.
         if (sockets.Records.size() > 4)
@@ -143,7 +143,8 @@ void MeasureMemoryWithRandomTexts(int passes, int settle) {
     const long after = ResidentKiB();
     const long heapAfter = HeapInUseKiB();
     malloc_trim(0);
-    std::printf("heap in use %ld KiB before, %ld KiB after; resident after trim %ld KiB\n", heapBefore, heapAfter, ResidentKiB());
+    std::printf("heap in use %ld KiB before, %ld KiB after; resident after trim %ld KiB\n", heapBefore,
+                heapAfter, ResidentKiB());
     std::printf("resident memory over %d passes of random device texts: %ld KiB after the first %d, %ld KiB "
                 "after all, growth %ld KiB (peak %ld KiB)\n",
                 passes, before, settle, after, after - before, peak);
