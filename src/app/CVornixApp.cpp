@@ -3,8 +3,10 @@
 #include "app/InstanceMarker.h"
 #include "app/ProcessObjects.h"
 #include "platform/gui/CWnd.h"
+#include "platform/gui/TerminationSignals.h"
 #include "skin/ImageStore.h"
 #include "ui/main_window/CMainFrame.h"
+#include "ui/tray/TrayIds.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ void ShutDownImages() {
 
 CVornixApp::CVornixApp() : CWinAppEx(TRUE) {}
 
+CVornixApp::~CVornixApp() = default;
+
 BOOL CVornixApp::InitInstance() {
     ProcessObjects& objects = TheProcessObjects();
     if (!objects.Instance.Claim()) {
@@ -39,6 +43,7 @@ BOOL CVornixApp::InitInstance() {
     }
 
     CWinAppEx::InitInstance();
+    m_signals = std::make_unique<TerminationSignals>([this](int) { OnTerminationSignal(); });
     StartImages();
     InitImageStore();
 
@@ -51,8 +56,24 @@ BOOL CVornixApp::InitInstance() {
 }
 
 int CVornixApp::ExitInstance() {
+    m_signals.reset();
+    // The socket file goes now, not when the process's objects do: nothing can be raised any more.
+    TheProcessObjects().Instance.Close();
     ShutDownImages();
     return CWinAppEx::ExitInstance();
+}
+
+std::string CVornixApp::NoDisplayMessage() const {
+    return "quellmark: no desktop display could be opened (is DISPLAY or WAYLAND_DISPLAY set?); "
+           "quellmark-scan finds the devices without one";
+}
+
+void CVornixApp::OnTerminationSignal() {
+    // The Exit command: the scan worker stopped, the adapter table released, the loop ended; the
+    // window's destruction then removes the tray icon.
+    if (m_pMainWnd && m_pMainWnd->PostMessage(WM_COMMAND, ID_TRAY_EXIT, 0))
+        return;
+    PostQuitMessage(0);
 }
 
 int CVornixApp::ImageStartups() {

@@ -5,12 +5,18 @@
 
 #include "platform/gui/CWinAppEx.h"
 
+#include <memory>
+
+class TerminationSignals;
+
 class CVornixApp : public CWinAppEx {
 public:
     CVornixApp();
+    ~CVornixApp() override;
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    std::string NoDisplayMessage() const override;
 
     // How often the image subsystem was started and shut down (tests: once each, or never).
     static int ImageStartups();
@@ -20,4 +26,10 @@ public:
     // window and activated, then its last active pop-up activated. Nothing when no window carries
     // the marker. What a second start asks the running copy to do.
     static void RaiseMarkedWindow();
+
+private:
+    // Ends the program as the Exit command does.
+    void OnTerminationSignal();
+
+    std::unique_ptr<TerminationSignals> m_signals;
 };

@@ -5,12 +5,18 @@
 #include "Emulator.h"
 #include "EmulatorOptions.h"
 #include "ReplyPlan.h"
+#include "SignalPipe.h"
 #include "discovery/DiscoveryWire.h"
 
 #include <arpa/inet.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,6 +82,93 @@ TEST(DeviceConfigTest, SkipsCommentsAndNamesTheBadLine) {
     auto bad = DeviceConfig::ParseText("10.0.0.1 02-00-00-00-00-01 A\nnonsense\n", "devices.conf");
     EXPECT_TRUE(bad.devices.empty());
     EXPECT_EQ(bad.error.rfind("devices.conf:2: ", 0), 0u) << bad.error;
+}
+
+// A private directory for the files a test makes, removed with everything in it.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qm-emulator-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~ScratchDirectory() {
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path);
+    }
+    std::string File(const std::string& name, const std::string& content) const {
+        const std::string path = m_path + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+TEST(DeviceConfigTest, ReadsOnlyRegularFilesOfBoundedSize) {
+    ScratchDirectory dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string good = dir.File("good.conf", "10.0.0.1 02-00-00-00-00-01 A desc\n");
+    const std::string fifo = dir.Path() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir.File("huge.conf", std::string(DeviceConfig::kMaxFileSize + 1, '#'));
+
+    const auto read = DeviceConfig::ReadFile(good);
+    EXPECT_TRUE(read.error.empty()) << read.error;
+    EXPECT_EQ(read.devices.size(), 1u);
+
+    struct Refused {
+        std::string path;
+        const char* why;
+    };
+    // A FIFO without a writer would block the open; /dev/zero would never end.
+    const Refused refused[] = {{dir.Path(), "not a regular file"},
+                               {fifo, "not a regular file"},
+                               {"/dev/zero", "not a regular file"},
+                               {huge, "larger than"},
+                               {dir.Path() + "/missing", "cannot be read"}};
+    for (const Refused& r : refused) {
+        const auto result = DeviceConfig::ReadFile(r.path);
+        EXPECT_TRUE(result.devices.empty()) << r.path;
+        EXPECT_EQ(result.error.rfind(r.path + ": ", 0), 0u) << result.error;
+        EXPECT_NE(result.error.find(r.why), std::string::npos) << result.error;
+    }
+}
+
+TEST(DeviceConfigTest, QuotesABadLineShortAndPrintable) {
+    std::string binary = "\x01\xff\x1b[2J";
+    for (int i = 0; i < 100000; ++i)
+        binary.push_back(static_cast<char>(i * 7));
+    const std::string cases[] = {std::string(20000, 'x') + " 02-00-00-00-00-01 M",
+                                 "10.0.0.1 " + std::string(20000, 'y') + " M", binary,
+                                 "10.0.0.1 02-00-00-00-00-01 M \\\x1b"};
+    for (const std::string& line : cases) {
+        std::string error;
+        EXPECT_FALSE(DeviceConfig::ParseLine(line, &error));
+        EXPECT_LT(error.size(), 160u) << error;
+        for (unsigned char c : error)
+            EXPECT_TRUE(c >= 0x20 && c < 0x7f) << "byte " << int(c) << " in " << error;
+    }
+    EXPECT_EQ(DeviceConfig::Excerpt("a\"b\n"), "\"a\\\"b\\x0A\"");
+}
+
+TEST(SignalPipeTest, AStormOfHangupsAsksForOneReload) {
+    SignalPipe pipe;
+    ASSERT_TRUE(pipe.ok());
+    for (int i = 0; i < 200; ++i)
+        std::raise(SIGHUP);
+    SignalPipe::Pending pending = pipe.TakeSignals();
+    EXPECT_TRUE(pending.reload);
+    EXPECT_EQ(pending.stop, 0);
+    EXPECT_FALSE(pipe.TakeSignals().reload); // all taken at once
+
+    std::raise(SIGHUP);
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    pending = pipe.TakeSignals();
+    EXPECT_TRUE(pending.reload);
+    EXPECT_EQ(pending.stop, SIGTERM);
 }
 
 TEST(DeviceConfigTest, FormattedLineReadsBackToTheSameDevice) {

@@ -91,8 +91,12 @@ TEST(DialogTemplate, ReadsNumbersHexTextsAndRectangles) {
     EXPECT_EQ(parsed->controls[0].rect, (RECT{606, 129, 626, 472}));
     EXPECT_EQ(parsed->controls[0].className, u"scrollbar");
 
-    for (std::string bad : {std::string("not json"), std::string(R"({"rect": [1, 2, 3]})"),
-                            std::string(R"({"rect": [0,0,1,1], "controls": [ { "class": "button" } ] })")}) {
+    for (std::string bad :
+         {std::string("not json"), std::string(R"({"rect": [1, 2, 3]})"),
+          std::string(R"({"rect": [0,0,1,1], "controls": [ { "class": "button" } ] })"),
+          // Numbers beyond 32 bits, which no conversion may overflow on.
+          std::string(R"({"rect": [0, 0, 3.5e112, 1]})"),
+          std::string(R"({"rect": [0, "0x7fffffffffffffff", 1, "9223372036854775807"]})")}) {
         EXPECT_FALSE(
             DialogTemplate::Parse(std::span(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size())))
             << bad;

@@ -51,8 +51,14 @@ TEST(Image, AnythingButPngIsEmpty) {
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     source.save(&buffer, "BMP");
+    // A picture too big for a skin: 1 bit a pixel keeps the test's own memory small, while
+    // decoding it would take 64 MB.
+    QImage huge(4097, 4097, QImage::Format_Mono);
+    huge.fill(0);
+    // A GIF header that another decoder would take, with a width and no height.
+    const std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '7', 'a', 0x1c, 0, 0, 0, 0x80, 0, 0};
     const std::vector<std::vector<std::uint8_t>> inputs = {
-        {}, {0x89, 'P', 'N', 'G'}, std::vector<std::uint8_t>(bmp.begin(), bmp.end())};
+        {}, {0x89, 'P', 'N', 'G'}, std::vector<std::uint8_t>(bmp.begin(), bmp.end()), EncodePng(huge), gif};
     for (const auto& bytes : inputs) {
         const auto image = Image::FromPng(bytes);
         ASSERT_NE(image, nullptr);

@@ -1,9 +1,12 @@
 #include "DeviceConfig.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,7 +66,7 @@ bool Unescape(std::string_view text, std::string* out, std::string* error) {
             break;
         }
         default:
-            *error = std::string("unknown escape \\") + e;
+            *error = "unknown escape " + DeviceConfig::Excerpt(text.substr(i - 1, 2));
             return false;
         }
     }
@@ -154,14 +157,14 @@ std::optional<EmulatedDevice> DeviceConfig::ParseLine(std::string_view line, std
     SkipBlanks(rest);
     std::string_view ipText = TakeWord(rest);
     if (!ParseIp(ipText, &device.ip)) {
-        *error = "not an IPv4 address: \"" + std::string(ipText) + "\"";
+        *error = "not an IPv4 address: " + Excerpt(ipText);
         return std::nullopt;
     }
 
     SkipBlanks(rest);
     std::string_view macText = TakeWord(rest);
     if (!ParseMac(macText, &device.mac)) {
-        *error = "not a MAC address (six hex pairs joined by '-'): \"" + std::string(macText) + "\"";
+        *error = "not a MAC address (six hex pairs joined by '-'): " + Excerpt(macText);
         return std::nullopt;
     }
 
@@ -223,15 +226,55 @@ DeviceConfig::Result DeviceConfig::ParseText(std::string_view text, std::string_
 }
 
 DeviceConfig::Result DeviceConfig::ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Result result;
-        result.error = path + ": cannot be read";
+    Result result;
+    auto fail = [&](const std::string& why) {
+        result.error = path + ": " + why;
         return result;
+    };
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. Only regular files are read; a
+    // device such as /dev/zero never ends, and a directory is no list of devices.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(std::string("cannot be read: ") + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseText(text.str(), path);
+    // The size is checked again while reading: the file may grow after fstat.
+    std::string text;
+    text.resize(kMaxFileSize + 1);
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int readError = errno;
+            ::close(fd);
+            return fail(std::string("cannot be read: ") + std::strerror(readError));
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (filled > kMaxFileSize)
+        return fail("larger than " + std::to_string(kMaxFileSize) + " bytes");
+    text.resize(filled);
+    return ParseText(text, path);
+}
+
+std::string DeviceConfig::Excerpt(std::string_view text) {
+    constexpr std::size_t kShownChars = 48;
+    std::string shown;
+    std::size_t taken = 0;
+    while (taken < text.size() && shown.size() < kShownChars)
+        shown += EscapeText(std::string(1, text[taken++]));
+    std::string out = "\"" + shown + "\"";
+    if (taken < text.size())
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 std::string DeviceConfig::FormatLine(const EmulatedDevice& device) {

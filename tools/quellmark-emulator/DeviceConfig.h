@@ -29,8 +29,15 @@ public:
     // Parses a whole config text; origin names it in error messages ("devices.conf:3: ...").
     static Result ParseText(std::string_view text, std::string_view origin);
 
-    // Reads and parses a config file.
+    // Reads and parses a config file: a regular file of at most kMaxFileSize bytes. Anything
+    // else (a directory, a FIFO, a device, a bigger file) is an error, so a mistyped path
+    // neither blocks nor exhausts memory.
+    static constexpr std::size_t kMaxFileSize = 4u << 20;
     static Result ReadFile(const std::string& path);
+
+    // How a message quotes a piece of a line: about its first 48 characters, escaped like FormatLine
+    // does, so a long or binary line yields a short, printable message.
+    static std::string Excerpt(std::string_view text);
 
     // The device as a config line (escapes for anything that is not printable ASCII).
     static std::string FormatLine(const EmulatedDevice& device);

@@ -64,6 +64,7 @@ bool Emulator::LoadDevices(std::string* error) {
     }
     devices.insert(devices.end(), m_options.commandLineDevices.begin(), m_options.commandLineDevices.end());
     m_devices = std::move(devices);
+    m_plan = std::make_shared<const std::vector<Datagram>>(ReplyPlan::Build(m_devices, m_options.faults));
     return true;
 }
 
@@ -197,19 +198,40 @@ void Emulator::HandleDatagram(const std::uint8_t* bytes, std::size_t size, const
             " bytes, not a discovery probe");
         return;
     }
+    if (m_pending.size() >= kMaxPendingAnswers) {
+        ++m_dropped;
+        ReportDropped(false);
+        return;
+    }
     PendingAnswer answer;
     answer.due = std::chrono::steady_clock::now() + m_options.faults.delay;
     answer.destination = AnswerDestination(m_options.answerBy, bytes, size, source);
     answer.interfaceIndex = interfaceIndex;
-    answer.datagrams = ReplyPlan::Build(m_devices, m_options.faults);
+    answer.datagrams = m_plan;
     Say("probe from " + Endpoint(source) + ": answering " + Endpoint(answer.destination) + " with " +
-        std::to_string(answer.datagrams.size()) + " datagrams");
+        std::to_string(m_plan->size()) + " datagrams");
     m_pending.push_back(std::move(answer));
+}
+
+// Drops are reported at most once a second while they happen, and once more at the end, so a
+// flood does not turn into a flood of log lines.
+void Emulator::ReportDropped(bool final) {
+    if (m_dropped == m_droppedReported)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!final && now - m_lastDropReport < std::chrono::seconds(1))
+        return;
+    m_lastDropReport = now;
+    m_droppedReported = m_dropped;
+    std::fprintf(stderr,
+                 "quellmark-emulator: %zu answers pending, the queue is full: %lu probes dropped so far\n",
+                 m_pending.size(), m_dropped);
+    std::fflush(stderr);
 }
 
 void Emulator::ReceiveAll() {
     std::uint8_t buffer[2048];
-    for (;;) {
+    for (int reads = 0; reads < kMaxReadsPerTurn; ++reads) {
         sockaddr_in source{};
         unsigned interfaceIndex = 0;
         const ssize_t n =
@@ -225,7 +247,7 @@ void Emulator::SendDue() {
     // Answers are queued in arrival order and all share one delay, so the due ones are in front.
     while (!m_pending.empty() && m_pending.front().due <= now) {
         const PendingAnswer& answer = m_pending.front();
-        for (const Datagram& datagram : answer.datagrams) {
+        for (const Datagram& datagram : *answer.datagrams) {
             if (!SendAnswer(datagram, answer))
                 std::fprintf(stderr, "quellmark-emulator: sending to %s failed: %s\n",
                              Endpoint(answer.destination).c_str(), std::strerror(errno));
@@ -280,16 +302,16 @@ int Emulator::Run() {
             std::fprintf(stderr, "quellmark-emulator: poll: %s\n", std::strerror(errno));
             return 1;
         }
-        for (int number = signals.TakeSignal(); number != 0; number = signals.TakeSignal()) {
-            if (number == SIGHUP) {
-                Reload();
-                continue;
-            }
-            Say("stopping on signal " + std::to_string(number));
+        const SignalPipe::Pending signal = signals.TakeSignals();
+        if (signal.stop != 0) {
+            ReportDropped(true);
+            Say("stopping on signal " + std::to_string(signal.stop));
             return 0;
         }
         if (ready > 0 && (fds[0].revents & POLLIN))
             ReceiveAll();
         SendDue();
+        if (signal.reload)
+            Reload();
     }
 }

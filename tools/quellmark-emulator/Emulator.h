@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <vector>
@@ -30,13 +31,21 @@ public:
     static sockaddr_in AnswerDestination(AnswerBy mode, const std::uint8_t* bytes, std::size_t size,
                                          const sockaddr_in& source);
 
+    // Answers waiting for their delay. Beyond this many, new probes are dropped and counted: a
+    // probe flood must not grow the queue without end.
+    static constexpr std::size_t kMaxPendingAnswers = 256;
+    // Datagrams read in one turn of the loop, so a flood cannot keep it from sending and from
+    // seeing signals.
+    static constexpr int kMaxReadsPerTurn = 256;
+
 private:
     struct PendingAnswer {
         std::chrono::steady_clock::time_point due;
         sockaddr_in destination;
         // The interface the probe came in on; a broadcast answer leaves by it. 0: routed.
         unsigned interfaceIndex = 0;
-        std::vector<Datagram> datagrams;
+        // Every probe gets the same answer until the next reload, so the answers share one plan.
+        std::shared_ptr<const std::vector<Datagram>> datagrams;
     };
 
     bool LoadDevices(std::string* error);
@@ -51,10 +60,15 @@ private:
     void SendDue();
     int PollTimeout() const;
     void Say(const std::string& line) const;
+    void ReportDropped(bool final);
 
     EmulatorOptions m_options;
     std::vector<EmulatedDevice> m_devices;
+    std::shared_ptr<const std::vector<Datagram>> m_plan;
     std::deque<PendingAnswer> m_pending;
+    unsigned long m_dropped = 0;
+    unsigned long m_droppedReported = 0;
+    std::chrono::steady_clock::time_point m_lastDropReport{};
     int m_socket = -1;
     std::FILE* m_probeLog = nullptr;
     unsigned m_reloads = 0;

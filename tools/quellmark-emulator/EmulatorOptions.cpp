@@ -167,7 +167,7 @@ EmulatorOptions::ParseResult EmulatorOptions::Parse(std::span<const std::string_
             std::string why;
             auto device = DeviceConfig::ParseLine(v, &why);
             if (!device)
-                return fail("--device \"" + value + "\": " + why);
+                return fail("--device " + DeviceConfig::Excerpt(v) + ": " + why);
             options.commandLineDevices.push_back(*device);
             return true;
         }

@@ -51,9 +51,18 @@ SignalPipe::~SignalPipe() {
         close(m_writeFd);
 }
 
-int SignalPipe::TakeSignal() {
-    unsigned char byte = 0;
-    if (read(m_readFd, &byte, 1) != 1)
-        return 0;
-    return byte;
+SignalPipe::Pending SignalPipe::TakeSignals() {
+    Pending pending;
+    unsigned char bytes[256];
+    for (;;) {
+        const ssize_t n = read(m_readFd, bytes, sizeof bytes);
+        if (n <= 0)
+            return pending;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (bytes[i] == SIGHUP)
+                pending.reload = true;
+            else if (pending.stop == 0)
+                pending.stop = bytes[i];
+        }
+    }
 }

@@ -12,8 +12,13 @@ public:
     bool ok() const { return m_readFd >= 0; }
     int readFd() const { return m_readFd; }
 
-    // The next signal number waiting on the pipe, or 0 when none is.
-    int TakeSignal();
+    // Everything waiting on the pipe, taken at once. A storm of SIGHUPs asks for one reload: the
+    // reload reads the files as they are now, so doing it once per signal would only repeat it.
+    struct Pending {
+        bool reload = false;
+        int stop = 0; // the first SIGINT or SIGTERM, 0 when none came
+    };
+    Pending TakeSignals();
 
 private:
     int m_readFd = -1;

@@ -22,6 +22,9 @@ public:
     virtual BOOL InitInstance();
     // The exit code: that of the last quit request (PostQuitMessage), else 0.
     virtual int ExitInstance();
+    // The one line said when no display can be opened; Run then ends with exit code 1 instead of
+    // letting the toolkit abort.
+    virtual std::string NoDisplayMessage() const;
     int Run(int argc, char** argv);
 
     HICON LoadIcon(UINT id) const;

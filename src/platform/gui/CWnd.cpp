@@ -43,8 +43,10 @@ void Bury(std::unique_ptr<CWnd> owner) {
         return;
     }
     if (MessageDispatcher* dispatcher = MessageDispatcher::Instance()) {
-        CWnd* raw = owner.release();
-        dispatcher->PostDeferred([raw] { delete raw; });
+        // The task owns the object: if the application ends before the task runs, dropping the
+        // task deletes it all the same.
+        std::shared_ptr<CWnd> held(std::move(owner));
+        dispatcher->PostDeferred([held]() mutable { held.reset(); });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/gui/GuiHandles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,11 +10,52 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace {
 
 QPointer<QWidget> g_cursorTarget;
 HCURSOR g_current = nullptr;
+
+// Cursors from resources and the standard shapes are shared, as the platform's are: one per id
+// for the process, never destroyed by DestroyCursor. They are released when the application
+// object goes, while the toolkit can still free their pixmaps.
+enum class CursorKind { Resource, Standard };
+using SharedCursors = std::map<std::pair<CursorKind, UINT>, std::unique_ptr<HCURSOR__>>;
+
+SharedCursors& Shared() {
+    static SharedCursors cursors;
+    return cursors;
+}
+
+void ReleaseSharedCursors() {
+    g_current = nullptr;
+    Shared().clear();
+}
+
+HCURSOR Share(CursorKind kind, UINT id, QCursor cursor) {
+    SharedCursors& shared = Shared();
+    if (shared.empty()) {
+        qAddPostRoutine(ReleaseSharedCursors);
+    }
+    return shared.emplace(std::make_pair(kind, id), std::make_unique<HCURSOR__>(HCURSOR__{std::move(cursor)}))
+        .first->second.get();
+}
+
+HCURSOR FindShared(CursorKind kind, UINT id) {
+    const auto it = Shared().find({kind, id});
+    return it == Shared().end() ? nullptr : it->second.get();
+}
+
+bool IsShared(HCURSOR cursor) {
+    for (const auto& [key, shared] : Shared()) {
+        if (shared.get() == cursor) {
+            return true;
+        }
+    }
+    return false;
+}
 
 QPoint ReadHotSpot(UINT id) {
     QFile file(QStringLiteral(":/res/CURSOR/%1.hotspot").arg(id));
@@ -34,19 +76,20 @@ void SetCursorTarget(QWidget* widget) {
 }
 
 HCURSOR LoadCursorResource(UINT id) {
+    if (HCURSOR shared = FindShared(CursorKind::Resource, id)) {
+        return shared;
+    }
     QImage image(QStringLiteral(":/res/CURSOR/%1").arg(id));
     if (image.isNull()) {
         return nullptr;
     }
     QPoint hotSpot = ReadHotSpot(id);
-    return new HCURSOR__{QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y())};
+    return Share(CursorKind::Resource, id, QCursor(QPixmap::fromImage(image), hotSpot.x(), hotSpot.y()));
 }
 
 HCURSOR LoadStandardCursor(UINT idc) {
-    static std::map<UINT, HCURSOR> shared;
-    auto it = shared.find(idc);
-    if (it != shared.end()) {
-        return it->second;
+    if (HCURSOR shared = FindShared(CursorKind::Standard, idc)) {
+        return shared;
     }
     Qt::CursorShape shape = Qt::ArrowCursor;
     switch (idc) {
@@ -62,14 +105,15 @@ HCURSOR LoadStandardCursor(UINT idc) {
     default:
         break;
     }
-    HCURSOR cursor = new HCURSOR__{QCursor(shape)};
-    shared.emplace(idc, cursor);
-    return cursor;
+    return Share(CursorKind::Standard, idc, QCursor(shape));
 }
 
 BOOL DestroyCursor(HCURSOR cursor) {
     if (!cursor) {
         return FALSE;
+    }
+    if (IsShared(cursor)) {
+        return TRUE;
     }
     if (g_current == cursor) {
         g_current = nullptr;

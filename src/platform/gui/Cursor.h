@@ -5,10 +5,11 @@
 
 #include "platform/gui/WinTypes.h"
 
-// Null when the resource is missing or undecodable.
+// Null when the resource is missing or undecodable. Shared: one per id for the process.
 HCURSOR LoadCursorResource(UINT id);
-// IDC_ARROW, IDC_HAND, IDC_IBEAM, IDC_WAIT; shared, never destroyed.
+// IDC_ARROW, IDC_HAND, IDC_IBEAM, IDC_WAIT; shared.
 HCURSOR LoadStandardCursor(UINT idc);
+// Shared cursors stay (they go with the application object); TRUE for them all the same.
 BOOL DestroyCursor(HCURSOR cursor);
 // Sets the pointer's shape over the window being asked (WM_SETCURSOR); returns the previous one.
 HCURSOR SetCursor(HCURSOR cursor);

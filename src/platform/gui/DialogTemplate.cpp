@@ -5,14 +5,24 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 
 namespace {
 
+// A template's numbers are 32-bit values: coordinates, ids and style bits. Anything outside
+// that range (or not a number at all) is no value, so no conversion can overflow.
 std::optional<std::int64_t> ReadNumber(const QJsonValue& value) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
     if (value.isDouble()) {
-        return static_cast<std::int64_t>(value.toDouble());
+        const double number = value.toDouble();
+        if (!(number >= double(kMin) && number <= double(kMax))) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(number);
     }
     if (!value.isString()) {
         return std::nullopt;
@@ -22,7 +32,10 @@ std::optional<std::int64_t> ReadNumber(const QJsonValue& value) {
     qlonglong number = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
                            ? text.mid(2).toLongLong(&ok, 16)
                            : text.toLongLong(&ok, 10);
-    return ok ? std::optional<std::int64_t>(number) : std::nullopt;
+    if (!ok || number < kMin || number > kMax) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 DWORD ReadBits(const QJsonObject& object, const char* key) {

@@ -2,24 +2,42 @@
 
 #include "platform/gui/GuiHandles.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 #include <map>
+#include <memory>
+
+namespace {
+
+// Icons are shared, as the platform's resource icons are: one per id for the process. They are
+// released when the application object goes, while the toolkit can still free their pixmaps.
+std::map<UINT, std::unique_ptr<HICON__>>& SharedIcons() {
+    static std::map<UINT, std::unique_ptr<HICON__>> icons;
+    return icons;
+}
+
+void ReleaseSharedIcons() {
+    SharedIcons().clear();
+}
+
+} // namespace
 
 QIcon IconOf(HICON icon) {
     return icon ? icon->icon : QIcon();
 }
 
 HICON LoadIconResource(UINT id) {
-    static std::map<UINT, HICON> shared;
+    auto& shared = SharedIcons();
     auto it = shared.find(id);
     if (it != shared.end()) {
-        return it->second;
+        return it->second.get();
     }
     QPixmap pixmap(QStringLiteral(":/res/ICON/%1").arg(id));
     if (pixmap.isNull()) {
         return nullptr;
     }
-    HICON icon = new HICON__{QIcon(pixmap)};
-    shared.emplace(id, icon);
-    return icon;
+    if (shared.empty()) {
+        qAddPostRoutine(ReleaseSharedIcons);
+    }
+    return shared.emplace(id, std::make_unique<HICON__>(HICON__{QIcon(pixmap)})).first->second.get();
 }

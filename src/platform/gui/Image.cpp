@@ -1,15 +1,30 @@
 #include "platform/gui/Image.h"
 
-#include <QByteArrayView>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 namespace {
 
-// Only PNG is a picture here: naming the format keeps other decoders from guessing.
+// A skin picture is a few hundred pixels a side. A header that claims more than this is refused
+// before anything is allocated for its pixels: an edited skin must not take the program's memory.
+constexpr qint64 kMaxPixels = 4096LL * 4096;
+
+// Only PNG is a picture here: naming the format keeps other decoders from guessing, and the other
+// image plugins from loading at all. canRead looks at the signature only, so other bytes never reach
+// the decoder (nor its warnings); a header that claims too many pixels is refused before anything is
+// allocated for them.
 QImage DecodePng(std::span<const std::uint8_t> bytes) {
-    const QImage decoded = QImage::fromData(
-        QByteArrayView(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
-        "PNG");
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    const bool fits = size.isValid() && qint64(size.width()) * size.height() <= kMaxPixels;
+    const QImage decoded = fits ? reader.read() : QImage();
     if (decoded.isNull()) {
         return decoded;
     }

@@ -20,8 +20,8 @@ class QImage;
 
 class Image {
 public:
-    // Never null: bytes that are not a decodable PNG give an image of 0 x 0 pixels, which reports
-    // that size and draws nothing.
+    // Never null: bytes that are not a decodable PNG, or a PNG of more than 4096 x 4096 pixels,
+    // give an image of 0 x 0 pixels, which reports that size and draws nothing.
     static std::unique_ptr<Image> FromPng(std::span<const std::uint8_t> bytes);
 
     ~Image();

@@ -38,17 +38,13 @@ std::u16string Unescape(const QString& text) {
     return out;
 }
 
-using StringTable = std::unordered_map<UINT, std::u16string>;
+} // namespace
 
 // Lines that do not start with a number in the 16-bit id range are ignored, like comments: the
 // table is edited by hand, and one bad line must not hide the others.
-StringTable ParseStringTable() {
-    StringTable table;
-    QFile file(QStringLiteral(":/res/STRINGTABLE"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return table;
-    }
-    const QString content = QString::fromUtf8(file.readAll());
+std::unordered_map<UINT, std::u16string> ParseStringTable(std::string_view utf8) {
+    std::unordered_map<UINT, std::u16string> table;
+    const QString content = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     for (QString line : content.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) {
             line.chop(1);
@@ -74,9 +70,22 @@ StringTable ParseStringTable() {
     return table;
 }
 
+namespace {
+
+using StringTable = std::unordered_map<UINT, std::u16string>;
+
+StringTable ReadStringTable() {
+    QFile file(QStringLiteral(":/res/STRINGTABLE"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    return ParseStringTable(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
 // The table is compiled in and never changes while the program runs, so it is parsed once.
 const StringTable& Strings() {
-    static const StringTable table = ParseStringTable();
+    static const StringTable table = ReadStringTable();
     return table;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The bytes of resource (id, type); nullopt when there is no such resource. The type is compared
@@ -21,3 +22,6 @@ std::optional<std::vector<std::uint8_t>> LoadDoubleSizeResourceData(int id, std:
 
 // The text of string-table entry id; empty when the entry is absent (no line, or an empty text).
 std::u16string LoadStringResource(UINT id);
+
+// The string table's text (UTF-8, one "ID<tab>text" a line) as the table LoadStringResource reads.
+std::unordered_map<UINT, std::u16string> ParseStringTable(std::string_view utf8);

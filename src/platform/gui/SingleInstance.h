@@ -2,31 +2,41 @@
 
 // The single-instance channel: one running copy per user.
 //
-// Two things stand in for a named mutex and a marked window. A lock (flock on a file in the
-// user's runtime directory) tells whether another copy runs: the kernel drops it when its holder
-// ends, so a crash leaves nothing that blocks the next start. A local socket, opened by the first
-// copy only once its main window carries its marker, is how a second copy asks it to bring that
-// window forward. A second copy that finds the lock held but nobody listening (the first copy is
-// still starting, or closing) raises nothing.
+// Two things stand in for a named mutex and a marked window. A lock (flock on a file in a private
+// directory of the user) tells whether another copy runs: the kernel drops it when its holder
+// ends, so a crash leaves nothing that blocks the next start. A local socket beside it, opened by
+// the first copy only once its main window carries its marker, is how a second copy asks it to
+// bring that window forward. A second copy that finds the lock held but nobody listening (the
+// first copy is still starting, or closing) raises nothing.
 //
-// Both are named after the marker and the user id, so users of one machine never meet.
+// The directory is the user's runtime directory when it is the user's own and takes a file;
+// otherwise a directory of the user's own in the temporary directory, made 0700 and checked
+// (owner, mode, no symbolic link) before use. Nothing another user made is trusted: a lock they
+// planted could otherwise keep the program from starting. When no place works the program runs
+// without the channel, after saying so once.
+//
+// Both files are named after the marker and the user id, so users of one machine never meet.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 class SingleInstance {
 public:
+    // The directory is chosen from the environment when the lock is claimed.
     explicit SingleInstance(std::u16string_view marker);
+    // The directory is given (tests); it is used as it is.
+    SingleInstance(std::u16string_view marker, std::string directory);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // True when this process is the first copy (it now holds the lock until it ends). A lock that
-    // cannot be made at all counts as a first copy: better two copies than none.
+    // True when this process is the first copy (it now holds the lock until it ends). When no
+    // directory takes a lock this counts as a first copy too: better two copies than none.
     bool Claim();
 
     // First copy: accept raise requests from now on; each calls onRaise on the user-interface
@@ -35,20 +45,41 @@ public:
     bool Listen(std::function<void()> onRaise);
     bool IsListening() const;
 
+    // Stops listening and removes the socket file; the destructor does it too.
+    void Close();
+
     // Second copy: ask the running copy to bring its window forward. False when no copy listens.
     // Waits up to waitMs for the request to be taken.
     bool RequestRaise(int waitMs = 2000);
 
-    // The names used, for tests and messages.
+    // The names used, for tests and messages. Empty when no directory works.
     const std::string& LockPath() const { return m_lockPath; }
     const std::string& SocketPath() const { return m_socketPath; }
 
-private:
-    void OnNewConnection();
+    // The exact text a second copy sends.
+    static constexpr std::string_view kRaiseRequest = "raise\n";
 
+    // The directories to try, best first: the runtime directory when it is the caller's own, then
+    // the private one in the temporary directory, named like the files (made when missing). Ones that fail
+    // the checks are left out; problem tells why the private one was.
+    std::vector<std::string> CandidateDirectories(std::string* problem) const;
+
+private:
+    struct Client;
+    void UseDirectory(const std::string& directory);
+    bool TryLock(const std::string& directory, bool* heldByOther);
+    void OnConnection();
+    void OnClientReadable(Client* client);
+    void DropClient(Client* client);
+
+    std::string m_name;
+    std::string m_directory; // fixed by the second constructor
     std::string m_lockPath;
     std::string m_socketPath;
     int m_lockFd = -1;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listenFd = -1;
+    std::unique_ptr<QSocketNotifier> m_listenNotifier;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    std::vector<std::unique_ptr<QSocketNotifier>> m_retired;
     std::function<void()> m_onRaise;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+// SIGTERM, SIGINT and SIGHUP (a log-out, kill, Ctrl+C in a terminal) delivered as a call on the
+// user-interface thread, so the program can end the way its own Exit command does instead of
+// dying with its tray icon, worker thread and socket file left behind.
+//
+// The handler only writes the signal's number to a pipe; the event loop watches the pipe. While
+// the object lives the three signals no longer end the process by themselves.
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+class TerminationSignals {
+public:
+    // Needs the application object (the event loop's thread). onSignal gets the signal number.
+    explicit TerminationSignals(std::function<void(int)> onSignal);
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    bool IsInstalled() const { return m_readFd >= 0; }
+
+private:
+    void OnReadable();
+
+    int m_readFd = -1;
+    int m_writeFd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::function<void(int)> m_onSignal;
+};
