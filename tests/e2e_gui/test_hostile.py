@@ -180,6 +180,10 @@ class ScanHostileTest(unittest.TestCase):
             self.assertLessEqual(len(devices), 20)
             for device in devices:
                 self.assertTrue(device in DEVICE_JSON or device["ip"].startswith("198.18."), device)
+            if not extra:
+                # Junk is dropped uncounted: it cannot crowd out the devices that did answer.
+                for device in DEVICE_JSON:
+                    self.assertIn(device, devices)
 
 
 TITLE = "Quellmark"
