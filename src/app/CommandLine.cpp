@@ -57,8 +57,9 @@ std::string CommandLine::UsageText() {
            "  -h, --help            show this help and exit\n"
            "  -V, --version         show the version and exit\n"
            "\n"
-           "Exit status: 0 when the window was closed or another copy was asked to show itself,\n"
-           "1 when the program's resources are damaged, 2 on a usage error.\n";
+           "Exit status: 0 when the window was closed, the program was asked to end (SIGTERM,\n"
+           "SIGINT, SIGHUP) or another copy was asked to show itself; 1 when no desktop display\n"
+           "could be opened or the program's resources are damaged; 2 on a usage error.\n";
 }
 
 std::string CommandLine::VersionText() {
