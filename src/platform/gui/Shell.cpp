@@ -1,5 +1,6 @@
 #include "platform/gui/Shell.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -38,9 +39,15 @@ void OpenAddress(std::u16string_view address, std::function<void()> onFailure) {
         }
         return;
     }
-    // Not detached, to hear the handler's exit status; without a parent and without pipes, so
-    // that neither this program's exit nor a full pipe can end the browser it may have become.
-    auto* process = new QProcess();
+    // Not detached, to hear the handler's exit status; without pipes, so that a full pipe cannot
+    // stall the browser it may have started. The application owns a handler still running when the
+    // program ends: its signals are cut first (no failure is reported into windows that are gone),
+    // then it is deleted, which ends only the handler itself; a browser it started lives on.
+    auto* process = new QProcess(QCoreApplication::instance());
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QObject::destroyed, process,
+                         [process] { QObject::disconnect(process, nullptr, nullptr, nullptr); });
+    }
     process->setProgram(QStringLiteral("xdg-open"));
     process->setArguments(QStringList{ToQString(address)});
     process->setStandardInputFile(QProcess::nullDevice());
