@@ -29,7 +29,7 @@ protected:
     OpenPopup RightClick(std::function<void()> step) {
         OpenPopup seen;
         PopupMenuWidget::OnNextShowForTesting([&seen, step] {
-            PopupMenuWidget* popup = PopupMenuWidget::Innermost();
+            PopupMenuWidget* popup = PopupMenuWidget::Current();
             const auto* menu = dynamic_cast<const GxMenu*>(CMenu::FromHandle(popup->Menu()));
             seen.tree = DescribeMenu(*menu);
             seen.defaultCommandId = menu->DefaultCommandId();
@@ -98,7 +98,7 @@ TEST_F(TrayMenu, ExitReleasesTheAdaptersAndAsksToQuitWithZero) {
 
 TEST_F(TrayMenu, ThePointerChoosesWithEitherButton) {
     RightClick([] {
-        PopupMenuWidget* popup = PopupMenuWidget::Innermost();
+        PopupMenuWidget* popup = PopupMenuWidget::Current();
         const RECT exit = popup->ItemRect(1);
         const QPoint local(exit.left + 20, exit.top + exit.Height() / 2);
         const QPoint global = popup->mapToGlobal(local);
@@ -116,7 +116,7 @@ TEST_F(TrayMenu, ThePointerChoosesWithEitherButton) {
 
 TEST_F(TrayMenu, APressOutsideDismisses) {
     RightClick([] {
-        PopupMenuWidget* popup = PopupMenuWidget::Innermost();
+        PopupMenuWidget* popup = PopupMenuWidget::Current();
         const QPoint local(-50, -50);
         QMouseEvent press(QEvent::MouseButtonPress, local, popup->mapToGlobal(local), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);

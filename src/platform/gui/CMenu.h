@@ -31,9 +31,6 @@ struct MEASUREITEMSTRUCT {
     UINT_PTR itemData = 0;
 };
 
-// Menu flags the shared header leaves out.
-constexpr UINT MF_UNCHECKED = 0x0000;
-constexpr UINT MF_ENABLED = 0x0000;
 // TrackPopupMenu flags beyond TPM_LEFTALIGN and TPM_RIGHTBUTTON.
 constexpr UINT TPM_CENTERALIGN = 0x0004;
 constexpr UINT TPM_RIGHTALIGN = 0x0008;
@@ -73,7 +70,6 @@ public:
     // (MF_BYCOMMAND, searching the popups depth first) with a new one described as for AppendMenu.
     BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idNewItem = 0, std::u16string_view text = {});
     BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idNewItem, UINT_PTR itemData);
-    BOOL RemoveMenu(UINT position, UINT flags);
 
     // -1 for a dead menu.
     int GetMenuItemCount() const;
@@ -85,12 +81,7 @@ public:
     // The item's flags (MF_GRAYED, MF_CHECKED, MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW, ...);
     // 0xFFFFFFFF when there is no such item.
     UINT GetMenuState(UINT item, UINT flags) const;
-    std::u16string GetMenuString(UINT item, UINT flags) const;
     UINT_PTR GetMenuItemData(UINT item, UINT flags) const;
-    // Previous state (MF_CHECKED or MF_UNCHECKED; MF_ENABLED, MF_GRAYED or MF_DISABLED), or
-    // 0xFFFFFFFF when there is no such item.
-    UINT CheckMenuItem(UINT item, UINT check);
-    UINT EnableMenuItem(UINT item, UINT enable);
     // The bitmaps shown beside an item when unchecked and checked. An owner-drawn item has no
     // platform glyph, so for it the checked bitmap is only a mark its drawing code may ask for.
     BOOL SetMenuItemBitmaps(UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked);
