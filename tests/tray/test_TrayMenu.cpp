@@ -38,7 +38,7 @@ protected:
             }
             step();
         });
-        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), kTrayNotifyMessage, kTrayIconId, WM_RBUTTONUP), 1);
+        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), UM_TRAY_NOTIFY, res::kMenuTray, WM_RBUTTONUP), 1);
         return seen;
     }
 
@@ -128,11 +128,11 @@ TEST_F(TrayMenu, APressOutsideDismisses) {
 
 TEST_F(TrayMenu, LeftReleaseShowsTheWindowAndOtherMouseMessagesDoNothing) {
     for (const UINT other : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK}) {
-        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), kTrayNotifyMessage, kTrayIconId, other), 1);
+        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), UM_TRAY_NOTIFY, res::kMenuTray, other), 1);
     }
     EXPECT_EQ(m_window.centerAndShowCalls, 0);
     EXPECT_FALSE(m_window.IsWindowVisible());
-    EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), kTrayNotifyMessage, kTrayIconId, WM_LBUTTONUP), 1);
+    EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), UM_TRAY_NOTIFY, res::kMenuTray, WM_LBUTTONUP), 1);
     EXPECT_EQ(m_window.centerAndShowCalls, 1);
     EXPECT_TRUE(m_window.IsWindowVisible());
 }

@@ -353,6 +353,14 @@ struct DRAWITEMSTRUCT {
     UINT_PTR itemData = 0;
 };
 
+// The header every WM_NOTIFY notification starts with (lParam points to it; wParam is the
+// sender's id): the sending control, its id and the notification code.
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
+
 // Scroll bars.
 constexpr int SB_CTL = 2;
 constexpr UINT SB_LINEUP = 0;
