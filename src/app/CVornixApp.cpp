@@ -4,9 +4,9 @@
 #include "app/ProcessObjects.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/TerminationSignals.h"
+#include "resources/ResourceIds.h"
 #include "skin/ImageStore.h"
 #include "ui/main_window/CMainFrame.h"
-#include "resources/ResourceIds.h"
 
 namespace {
 

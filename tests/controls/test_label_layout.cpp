@@ -1,9 +1,8 @@
 // The label's layout rules without a window: style flags, gradient bands, point sizes.
-#include "ui/controls/LabelLayout.h"
-
 #include "platform/gui/CDC.h"
 #include "platform/gui/CFont.h"
 #include "platform/gui/SystemMetrics.h"
+#include "ui/controls/LabelLayout.h"
 
 #include <gtest/gtest.h>
 

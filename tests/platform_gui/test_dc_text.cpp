@@ -5,11 +5,11 @@
 #include "platform/gui/CFont.h"
 #include "platform/gui/FontMapper.h"
 
-#include <algorithm>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 

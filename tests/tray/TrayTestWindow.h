@@ -3,12 +3,12 @@
 // A top-level window standing in for the main window: it answers the tray's callback message and
 // commands through the tray functions and records what reached it.
 
+#include "app/AppMessages.h"
 #include "platform/gui/CWnd.h"
+#include "resources/ResourceIds.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"
 #include "ui/tray/TrayCommands.h"
-#include "app/AppMessages.h"
-#include "resources/ResourceIds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

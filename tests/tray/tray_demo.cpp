@@ -5,6 +5,7 @@
 //     command ID       a popup command arrived
 //     exit CODE        the loop ended
 // --hidden starts without showing the window, as if it had been minimised to the tray.
+#include "app/AppMessages.h"
 #include "platform/gui/CDC.h"
 #include "platform/gui/CFont.h"
 #include "platform/gui/CSurfaceDC.h"
@@ -13,11 +14,10 @@
 #include "platform/gui/MessageDispatcher.h"
 #include "platform/gui/Resources.h"
 #include "platform/gui/SystemMetrics.h"
+#include "resources/ResourceIds.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"
 #include "ui/tray/TrayCommands.h"
-#include "app/AppMessages.h"
-#include "resources/ResourceIds.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool hidden = argc > 1 && std::strcmp(argv[1], "--hidden") == 0;
     DemoWindow window;
-    window.trayMenu.AddTrayIcon(&window, UM_TRAY_NOTIFY, LoadStringResource(res::kStrTitle), LoadIconResource(128));
+    window.trayMenu.AddTrayIcon(&window, UM_TRAY_NOTIFY, LoadStringResource(res::kStrTitle),
+                                LoadIconResource(128));
     std::printf("ready %d\n", window.trayMenu.TrayRequestResult());
     std::fflush(stdout);
     if (!hidden) {

@@ -1,8 +1,8 @@
 #include "ui/tray/CDuzTray.h"
 
 #include "platform/gui/CWnd.h"
-#include "skin/SkinTable.h"
 #include "resources/ResourceIds.h"
+#include "skin/SkinTable.h"
 
 CDuzTray::~CDuzTray() = default;
 

@@ -2,9 +2,9 @@
 
 #include "platform/gui/CTrayIcon.h"
 #include "platform/gui/CWnd.h"
+#include "resources/ResourceIds.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"
-#include "resources/ResourceIds.h"
 
 LRESULT HandleTrayNotify(TrayCommandTarget& target, CDuzTray& trayMenu, TrayMenuTexts& texts,
                          WPARAM /*wParam*/, LPARAM lParam) {
