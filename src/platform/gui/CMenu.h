@@ -89,8 +89,10 @@ public:
     HBITMAP GetMenuItemCheckedBitmap(UINT item, UINT flags) const;
 
     // Shows this menu as a popup at the screen point and returns when it has closed: by a chosen
-    // item, by Escape, or by a click outside. TPM_LEFTALIGN puts its left edge at x (TPM_RIGHTALIGN
-    // its right edge, TPM_CENTERALIGN its middle), its top at y; it moves to stay on the screen.
+    // item, by Escape, or by a click outside. Only its owner-drawn items are shown, and a popup
+    // item does not open: the program's popups are owner-drawn, one level deep. TPM_LEFTALIGN puts
+    // its left edge at x (TPM_RIGHTALIGN its right edge, TPM_CENTERALIGN its middle), its top at y;
+    // it moves to stay on the screen.
     // With TPM_RIGHTBUTTON either button chooses an item, else the left only. The chosen command
     // is posted to owner as WM_COMMAND after the popup has closed; with TPM_RETURNCMD it is
     // returned instead (0: nothing chosen). FALSE when the menu is dead or empty, or another popup

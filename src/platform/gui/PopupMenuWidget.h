@@ -11,7 +11,6 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class CWnd;
