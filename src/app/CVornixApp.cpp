@@ -4,9 +4,9 @@
 #include "app/ProcessObjects.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/TerminationSignals.h"
+#include "resources/ResourceIds.h"
 #include "skin/ImageStore.h"
 #include "ui/main_window/CMainFrame.h"
-#include "ui/tray/TrayIds.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ std::string CVornixApp::NoDisplayMessage() const {
 void CVornixApp::OnTerminationSignal() {
     // The Exit command: the scan worker stopped, the adapter table released, the loop ended; the
     // window's destruction then removes the tray icon.
-    if (m_pMainWnd && m_pMainWnd->PostMessage(WM_COMMAND, ID_TRAY_EXIT, 0))
+    if (m_pMainWnd && m_pMainWnd->PostMessage(WM_COMMAND, res::kCmdExit, 0))
         return;
     PostQuitMessage(0);
 }

@@ -98,7 +98,7 @@ protected:
         if (message == WM_COMMAND || message == WM_NOTIFY || message == WM_MOUSEMOVE) {
             Received r{message, wParam, lParam};
             if (message == WM_NOTIFY) {
-                r.notifyCode = reinterpret_cast<const LumNotifyHeader*>(lParam)->code;
+                r.notifyCode = reinterpret_cast<const NMHDR*>(lParam)->code;
             }
             received.push_back(r);
         }

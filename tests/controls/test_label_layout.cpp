@@ -1,4 +1,7 @@
 // The label's layout rules without a window: style flags, gradient bands, point sizes.
+#include "platform/gui/CDC.h"
+#include "platform/gui/CFont.h"
+#include "platform/gui/SystemMetrics.h"
 #include "ui/controls/LabelLayout.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +77,17 @@ TEST(PointSize, SameHeightAtEveryResolution) {
     };
     const Case cases[] = {{10, -13}, {12, -16}, {14, -19}, {9, -12}, {8, -11}};
     for (int dpi : {96, 120, 144, 192}) {
+        // The label's font: the scaled tenths made into a font at a context of that resolution.
+        DisplayDevice::SetResolutionForTesting(dpi, dpi);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        DisplayDevice::SetResolutionForTesting(0, 0);
         for (const auto& c : cases) {
-            EXPECT_EQ(LabelLayout::PointSizeToHeight(c.points, dpi, dpi), c.expected)
-                << c.points << " pt at " << dpi << " dpi";
+            CFont font;
+            ASSERT_TRUE(font.CreatePointFont(LabelLayout::PointSizeToTenths(c.points, dpi), u"Arial", &dc));
+            LOGFONT logFont;
+            font.GetLogFont(&logFont);
+            EXPECT_EQ(logFont.lfHeight, c.expected) << c.points << " pt at " << dpi << " dpi";
         }
     }
     EXPECT_EQ(LabelLayout::PointSizeToTenths(10, 120), 80);

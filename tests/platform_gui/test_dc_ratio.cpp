@@ -5,7 +5,6 @@
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CDC.h"
 #include "platform/gui/CFont.h"
-#include "platform/gui/CPen.h"
 #include "platform/gui/CSurfaceDC.h"
 #include "platform/gui/DeviceRatio.h"
 #include "platform/gui/Image.h"
@@ -77,7 +76,7 @@ TEST(DrawingAtRatio, SurfacesHoldDevicePixelsAndKeepLogicalSizes) {
     EXPECT_EQ(memory.GetDeviceCaps(VERTRES), 10);
 }
 
-TEST(DrawingAtRatio, FillsLinesAndCopiesLandOnWholeLogicalPixels) {
+TEST(DrawingAtRatio, FillsAndCopiesLandOnWholeLogicalPixels) {
     QImage surface = MakeSurface(QSize(20, 10), 2);
     CSurfaceDC dc(surface);
     dc.FillSolidRect(5, 2, 4, 3, kRed);
@@ -85,17 +84,6 @@ TEST(DrawingAtRatio, FillsLinesAndCopiesLandOnWholeLogicalPixels) {
     EXPECT_EQ(At(surface, 17, 9), Opaque(kRed));
     EXPECT_EQ(qAlpha(At(surface, 18, 9)), 0);
     EXPECT_EQ(qAlpha(At(surface, 9, 4)), 0);
-
-    // A thin line keeps its ends: from (1, 7) up to, not including, (6, 7).
-    CPen pen;
-    pen.CreatePen(PS_SOLID, 0, kBlue);
-    dc.SelectObject(&pen);
-    dc.MoveTo(1, 7);
-    dc.LineTo(6, 7);
-    EXPECT_EQ(At(surface, 2, 14), Opaque(kBlue));
-    EXPECT_EQ(At(surface, 11, 15), Opaque(kBlue));
-    EXPECT_EQ(qAlpha(At(surface, 12, 14)), 0);
-    EXPECT_EQ(qAlpha(At(surface, 2, 16)), 0);
 
     // Composed off screen at the same ratio and copied: every device pixel arrives unchanged.
     CDC memory;

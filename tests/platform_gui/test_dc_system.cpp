@@ -99,7 +99,6 @@ TEST_F(DcSystemFixture, DeviceCapsReportTheDisplayResolutionAndNoPalette) {
     EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 96);
     EXPECT_EQ(dc.GetDeviceCaps(RASTERCAPS) & RC_PALETTE, 0);
     EXPECT_EQ(dc.GetDeviceCaps(BITSPIXEL), 32);
-    EXPECT_EQ(dc.PointsToPixels(12), 16);
 }
 
 TEST_F(DcSystemFixture, TestsCanChangeTheResolutionAndSimulateAPaletteDevice) {
@@ -115,7 +114,6 @@ TEST_F(DcSystemFixture, TestsCanChangeTheResolutionAndSimulateAPaletteDevice) {
     for (CDC* dc : {&screen, &compatible}) {
         EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSY), 120);
         EXPECT_NE(dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE, 0);
-        EXPECT_EQ(dc->PointsToPixels(10), 17);
     }
     CFont font;
     ASSERT_TRUE(font.CreatePointFont(100, u"Arial", &screen));

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -29,15 +31,31 @@ LOGFONT SwissFont(LONG height, LONG weight = FW_NORMAL) {
     return logFont;
 }
 
-TEXTMETRIC MetricsOf(const LOGFONT& logFont) {
+// What the drawing code measures lines with: the cell (ascent + descent) of the font as resolved.
+struct TextMetrics {
+    int height = 0; // ascent + descent: the line height of DrawText
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0; // cell height minus em size
+    int averageCharWidth = 0;
+};
+
+TextMetrics MetricsOf(const CFont& font) {
+    const QFont qtFont = *font.qfont();
+    const QFontMetrics qtMetrics(qtFont);
+    TextMetrics metrics;
+    metrics.ascent = qtMetrics.ascent();
+    metrics.descent = qtMetrics.descent();
+    metrics.height = metrics.ascent + metrics.descent;
+    metrics.internalLeading = std::max(0, metrics.height - std::max(0, qtFont.pixelSize()));
+    metrics.averageCharWidth = qtMetrics.averageCharWidth();
+    return metrics;
+}
+
+TextMetrics MetricsOf(const LOGFONT& logFont) {
     CFont font;
     EXPECT_TRUE(font.CreateFontIndirect(&logFont));
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    dc.SelectObject(&font);
-    TEXTMETRIC metrics;
-    dc.GetTextMetrics(&metrics);
-    return metrics;
+    return MetricsOf(font);
 }
 
 // --- Fonts --------------------------------------------------------------------------------------
@@ -52,17 +70,17 @@ class DcFontHeight : public ::testing::TestWithParam<HeightCase> {};
 
 TEST_P(DcFontHeight, PositiveIsCellNegativeIsCharacterHeight) {
     const HeightCase c = GetParam();
-    const TEXTMETRIC metrics = MetricsOf(SwissFont(c.height));
+    const TextMetrics metrics = MetricsOf(SwissFont(c.height));
     if (c.em > 0) {
-        EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, c.em);
-        EXPECT_GT(metrics.tmHeight, c.em);
+        EXPECT_EQ(metrics.height - metrics.internalLeading, c.em);
+        EXPECT_GT(metrics.height, c.em);
     }
     if (c.cell > 0) {
-        EXPECT_LE(metrics.tmHeight, c.cell);
-        EXPECT_GE(metrics.tmHeight, c.cell - 1);
-        EXPECT_LT(metrics.tmHeight - metrics.tmInternalLeading, c.cell);
+        EXPECT_LE(metrics.height, c.cell);
+        EXPECT_GE(metrics.height, c.cell - 1);
+        EXPECT_LT(metrics.height - metrics.internalLeading, c.cell);
     }
-    EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent);
+    EXPECT_EQ(metrics.height, metrics.ascent + metrics.descent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, DcFontHeight,
@@ -71,10 +89,10 @@ INSTANTIATE_TEST_SUITE_P(Heights, DcFontHeight,
                                            HeightCase{13, -1, 13}, HeightCase{29, -1, 29}));
 
 TEST(DcFont, PlusAndMinusSixteenGiveDifferentSizes) {
-    const TEXTMETRIC cell = MetricsOf(SwissFont(16));
-    const TEXTMETRIC character = MetricsOf(SwissFont(-16));
-    EXPECT_LT(cell.tmHeight - cell.tmInternalLeading, character.tmHeight - character.tmInternalLeading);
-    EXPECT_LT(cell.tmHeight, character.tmHeight);
+    const TextMetrics cell = MetricsOf(SwissFont(16));
+    const TextMetrics character = MetricsOf(SwissFont(-16));
+    EXPECT_LT(cell.height - cell.internalLeading, character.height - character.internalLeading);
+    EXPECT_LT(cell.height, character.height);
 }
 
 TEST(DcFont, EmptySwissFacePrefersTheArialMetricFace) {
@@ -159,16 +177,17 @@ protected:
         m_font.CreateFontIndirect(&logFont);
         m_surface.dc.SelectObject(&m_font);
         m_surface.dc.SetBkMode(TRANSPARENT);
-        m_surface.dc.GetTextMetrics(&m_metrics);
+        m_metrics = MetricsOf(m_font);
     }
 
     CDC& dc() { return m_surface.dc; }
     QRect Ink() const { return InkBox(m_surface.Pixels(), Opaque(kWhite)); }
-    void Clear() { m_surface.dc.FillSolidRect(0, 0, 200, 80, kWhite); }
+    void Clear() { Fill(kWhite); }
+    void Fill(COLORREF color) { m_surface.dc.FillSolidRect(0, 0, 200, 80, color); }
 
     OffscreenDC m_surface;
     CFont m_font;
-    TEXTMETRIC m_metrics;
+    TextMetrics m_metrics;
 };
 
 TEST_F(DcTextFixture, TextColourAndTransparentBackground) {
@@ -182,18 +201,18 @@ TEST_F(DcTextFixture, TextColourAndTransparentBackground) {
     }
     EXPECT_TRUE(sawFullRed) << "the stems take the text colour";
     EXPECT_GE(ink.top(), 10);
-    EXPECT_LE(ink.bottom(), 10 + m_metrics.tmAscent);
+    EXPECT_LE(ink.bottom(), 10 + m_metrics.ascent);
 }
 
 TEST_F(DcTextFixture, OpaqueBackgroundFillsTheTextCell) {
+    Fill(kYellow);
     dc().SetBkMode(OPAQUE);
-    dc().SetBkColor(kYellow);
     dc().TextOut(10, 10, u"a b");
     const SIZE extent = dc().GetTextExtent(u"a b");
-    EXPECT_EQ(m_surface.At(10, 10), Opaque(kYellow));
-    EXPECT_EQ(m_surface.At(10 + extent.cx - 1, 10 + extent.cy - 1), Opaque(kYellow));
-    EXPECT_EQ(m_surface.At(10 + extent.cx, 10), Opaque(kWhite));
-    EXPECT_EQ(m_surface.At(9, 10), Opaque(kWhite));
+    EXPECT_EQ(m_surface.At(10, 10), Opaque(kWhite));
+    EXPECT_EQ(m_surface.At(10 + extent.cx - 1, 10 + extent.cy - 1), Opaque(kWhite));
+    EXPECT_EQ(m_surface.At(10 + extent.cx, 10), Opaque(kYellow));
+    EXPECT_EQ(m_surface.At(9, 10), Opaque(kYellow));
 }
 
 TEST_F(DcTextFixture, CentreBaselineAlignmentPlacesTheReferencePoint) {
@@ -255,7 +274,7 @@ TEST_P(DcDrawTextAlign, PlacesTheMeasuredTextInTheRectangle) {
     EXPECT_NEAR(ink.left(), expectedLeft, 2);
     EXPECT_NEAR(ink.right() + 1, expectedLeft + extent.cx, 2);
     EXPECT_GE(ink.top(), 10);
-    EXPECT_LT(ink.bottom(), 10 + m_metrics.tmHeight);
+    EXPECT_LT(ink.bottom(), 10 + m_metrics.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Horizontal, DcDrawTextAlign,
@@ -273,7 +292,7 @@ TEST_F(DcTextFixture, VerticalCentreAppliesToASingleLineOnly) {
     const int top = Ink().top();
     Clear();
     dc().DrawText(u"Connect", &rect, DT_SINGLELINE | DT_VCENTER);
-    EXPECT_NEAR(Ink().top() - top, (80 - m_metrics.tmHeight) / 2, 1);
+    EXPECT_NEAR(Ink().top() - top, (80 - m_metrics.height) / 2, 1);
     Clear();
     dc().DrawText(u"Connect", &rect, DT_VCENTER | DT_WORDBREAK);
     EXPECT_EQ(Ink().top(), top) << "several-line layout ignores DT_VCENTER";
@@ -283,18 +302,18 @@ TEST_F(DcTextFixture, WordBreakWrapsIntoSeveralLines) {
     const std::u16string text = u"Wireless powerline devices in your local network:";
     RECT narrow{10, 0, 110, 80};
     const int height = dc().DrawText(text, &narrow, DT_LEFT | DT_WORDBREAK);
-    EXPECT_GE(height, 3 * m_metrics.tmHeight);
-    EXPECT_EQ(height % m_metrics.tmHeight, 0);
+    EXPECT_GE(height, 3 * m_metrics.height);
+    EXPECT_EQ(height % m_metrics.height, 0);
     const QRect ink = Ink();
     EXPECT_GE(ink.left(), 10);
     EXPECT_LE(ink.right(), 109);
-    EXPECT_GT(ink.height(), 2 * m_metrics.tmHeight);
+    EXPECT_GT(ink.height(), 2 * m_metrics.height);
     Clear();
 
     RECT oneLine{10, 0, 110, 80};
-    EXPECT_EQ(dc().DrawText(text, &oneLine, DT_LEFT), m_metrics.tmHeight);
+    EXPECT_EQ(dc().DrawText(text, &oneLine, DT_LEFT), m_metrics.height);
     EXPECT_LE(Ink().right(), 109) << "text is clipped to its rectangle";
-    EXPECT_LT(Ink().height(), m_metrics.tmHeight + 1);
+    EXPECT_LT(Ink().height(), m_metrics.height + 1);
 }
 
 TEST_F(DcTextFixture, CalcRectMeasuresWithoutDrawing) {
@@ -302,13 +321,13 @@ TEST_F(DcTextFixture, CalcRectMeasuresWithoutDrawing) {
     RECT single{5, 7, 6, 8};
     const int height = dc().DrawText(text, &single, DT_SINGLELINE | DT_CALCRECT);
     const SIZE extent = dc().GetTextExtent(text);
-    EXPECT_EQ(single, (RECT{5, 7, 5 + extent.cx, 7 + m_metrics.tmHeight}));
-    EXPECT_EQ(height, m_metrics.tmHeight);
+    EXPECT_EQ(single, (RECT{5, 7, 5 + extent.cx, 7 + m_metrics.height}));
+    EXPECT_EQ(height, m_metrics.height);
 
     RECT wrapped{0, 0, 60, 0};
     dc().DrawText(u"one two three four", &wrapped, DT_WORDBREAK | DT_CALCRECT);
     EXPECT_LE(wrapped.right, 60);
-    EXPECT_GE(wrapped.bottom, 2 * m_metrics.tmHeight);
+    EXPECT_GE(wrapped.bottom, 2 * m_metrics.height);
     EXPECT_TRUE(Ink().isEmpty());
 }
 
@@ -333,7 +352,7 @@ TEST_F(DcTextFixture, ExpandTabsMovesTextToATabStop) {
     const int expanded = Ink().right();
     Clear();
     dc().DrawText(u"a b", &rect, DT_SINGLELINE | DT_NOPREFIX);
-    EXPECT_GT(expanded, Ink().right() + 2 * m_metrics.tmAveCharWidth);
+    EXPECT_GT(expanded, Ink().right() + 2 * m_metrics.averageCharWidth);
 }
 
 TEST_F(DcTextFixture, OffScreenTextFollowsTheViewportOrigin) {

@@ -130,16 +130,16 @@ TEST_F(MessageBoxShown, ShowsCaptionTextAndIconAndReturnsOk) {
     EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
-TEST_F(MessageBoxShown, TypeZeroHasNoIconAndOkCancelCanBeCancelled) {
+TEST_F(MessageBoxShown, TypeZeroHasNoIconAndAWarningShowsItsIcon) {
     Seen seen;
     AnswerWith(QMessageBox::Ok, seen);
     EXPECT_EQ(MessageBoxW(nullptr, u"Load String (9) Failed!", u"Error", 0), IDOK);
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
 
-    AnswerWith(QMessageBox::Cancel, seen);
-    EXPECT_EQ(MessageBoxW(nullptr, u"Sure?", u"Question", 0x0001 | MB_ICONWARNING), IDCANCEL);
+    AnswerWith(QMessageBox::Ok, seen);
+    EXPECT_EQ(MessageBoxW(nullptr, u"No answer", u"Warning", MB_OK | MB_ICONWARNING), IDOK);
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
-    EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 } // namespace

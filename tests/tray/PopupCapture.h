@@ -19,7 +19,7 @@ struct PopupCapture {
 };
 
 inline void PressKey(int key) {
-    PopupMenuWidget* popup = PopupMenuWidget::Innermost();
+    PopupMenuWidget* popup = PopupMenuWidget::Current();
     if (!popup) {
         return;
     }
@@ -30,14 +30,14 @@ inline void PressKey(int key) {
 inline PopupCapture TrackAndCapture(CMenu& menu, const std::vector<int>& keys, bool escapeAtEnd = true) {
     PopupCapture capture;
     PopupMenuWidget::OnNextShowForTesting([&capture, &keys, escapeAtEnd] {
-        PopupMenuWidget* popup = PopupMenuWidget::Innermost();
+        PopupMenuWidget* popup = PopupMenuWidget::Current();
         for (int i = 0; popup->ItemRect(i).bottom > 0; ++i) {
             capture.itemRects.push_back(popup->ItemRect(i));
         }
         capture.shots.push_back(popup->Picture().copy());
         for (const int key : keys) {
             PressKey(key);
-            if (PopupMenuWidget* open = PopupMenuWidget::Innermost(); open && open->isVisible()) {
+            if (PopupMenuWidget* open = PopupMenuWidget::Current(); open && open->isVisible()) {
                 capture.shots.push_back(open->Picture().copy());
             }
         }

@@ -3,11 +3,12 @@
 // A top-level window standing in for the main window: it answers the tray's callback message and
 // commands through the tray functions and records what reached it.
 
+#include "app/AppMessages.h"
 #include "platform/gui/CWnd.h"
+#include "resources/ResourceIds.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"
 #include "ui/tray/TrayCommands.h"
-#include "ui/tray/TrayIds.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,10 +48,10 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kTrayNotifyMessage || message == WM_COMMAND) {
+        if (message == UM_TRAY_NOTIFY || message == WM_COMMAND) {
             received.push_back({message, wParam, lParam});
         }
-        if (message == kTrayNotifyMessage && handleTray) {
+        if (message == UM_TRAY_NOTIFY && handleTray) {
             return HandleTrayNotify(*this, trayMenu, trayTexts, wParam, lParam);
         }
         if (message == WM_COMMAND && handleTray && HandleTrayCommand(*this, LOWORD(wParam))) {

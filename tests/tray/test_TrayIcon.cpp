@@ -11,7 +11,7 @@ namespace {
 class TrayIcon : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (FindTrayIconForTesting(m_window.GetSafeHwnd(), kTrayIconId)) {
+        if (FindTrayIconForTesting(m_window.GetSafeHwnd(), res::kMenuTray)) {
             m_window.trayMenu.RemoveTrayIcon(&m_window);
         }
     }
@@ -19,9 +19,9 @@ protected:
 };
 
 TEST_F(TrayIcon, AddFillsTheRecordAndShowsTheTitleAsTip) {
-    const std::u16string title = LoadStringResource(kTrayTipString);
+    const std::u16string title = LoadStringResource(res::kStrTitle);
     ASSERT_EQ(title, u"Quellmark");
-    m_window.trayMenu.AddTrayIcon(&m_window, title, nullptr);
+    m_window.trayMenu.AddTrayIcon(&m_window, UM_TRAY_NOTIFY, title, nullptr);
     const NOTIFYICONDATAW& record = m_window.trayMenu.TrayIconRecord();
     EXPECT_EQ(record.cbSize, 956u);
     EXPECT_EQ(record.hWnd, m_window.GetSafeHwnd());
@@ -38,18 +38,18 @@ TEST_F(TrayIcon, ALongTitleIsCutToTheFieldWithoutSplittingAPair) {
     std::u16string title(126, u'x');
     title += u"\U0001F600"; // a surrogate pair across units 127 and 128
     title += u"tail";
-    m_window.trayMenu.AddTrayIcon(&m_window, title, nullptr);
+    m_window.trayMenu.AddTrayIcon(&m_window, UM_TRAY_NOTIFY, title, nullptr);
     const std::u16string tip(m_window.trayMenu.TrayIconRecord().szTip);
     EXPECT_EQ(tip, std::u16string(126, u'x'));
     std::u16string plain(300, u'y');
     m_window.trayMenu.RemoveTrayIcon(&m_window);
-    m_window.trayMenu.AddTrayIcon(&m_window, plain, nullptr);
+    m_window.trayMenu.AddTrayIcon(&m_window, UM_TRAY_NOTIFY, plain, nullptr);
     EXPECT_EQ(std::u16string(m_window.trayMenu.TrayIconRecord().szTip), std::u16string(127, u'y'));
 }
 
 TEST_F(TrayIcon, ClicksArriveAsTheCallbackWithTheButtonRelease) {
     m_window.handleTray = false;
-    m_window.trayMenu.AddTrayIcon(&m_window, u"Quellmark", nullptr);
+    m_window.trayMenu.AddTrayIcon(&m_window, UM_TRAY_NOTIFY, u"Quellmark", nullptr);
     CTrayIcon* icon = FindTrayIconForTesting(m_window.GetSafeHwnd(), 159);
     ASSERT_NE(icon, nullptr);
     icon->ActivateForTesting(QSystemTrayIcon::Trigger);
@@ -68,7 +68,7 @@ TEST_F(TrayIcon, ClicksArriveAsTheCallbackWithTheButtonRelease) {
 }
 
 TEST_F(TrayIcon, RemoveDeletesTheIconOnce) {
-    m_window.trayMenu.AddTrayIcon(&m_window, u"Quellmark", nullptr);
+    m_window.trayMenu.AddTrayIcon(&m_window, UM_TRAY_NOTIFY, u"Quellmark", nullptr);
     m_window.trayMenu.RemoveTrayIcon(&m_window);
     EXPECT_TRUE(m_window.trayMenu.TrayRequestResult());
     EXPECT_EQ(FindTrayIconForTesting(m_window.GetSafeHwnd(), 159), nullptr);
@@ -79,7 +79,7 @@ TEST_F(TrayIcon, RemoveDeletesTheIconOnce) {
 TEST_F(TrayIcon, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) {
     // Qt's offscreen platform has no tray: the add is refused, and hiding would strand the window.
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    m_window.trayMenu.AddTrayIcon(&m_window, u"Quellmark", nullptr);
+    m_window.trayMenu.AddTrayIcon(&m_window, UM_TRAY_NOTIFY, u"Quellmark", nullptr);
     EXPECT_FALSE(m_window.trayMenu.TrayRequestResult());
     EXPECT_FALSE(CanHideToTray(m_window.trayMenu));
 }

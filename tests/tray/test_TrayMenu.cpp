@@ -29,7 +29,7 @@ protected:
     OpenPopup RightClick(std::function<void()> step) {
         OpenPopup seen;
         PopupMenuWidget::OnNextShowForTesting([&seen, step] {
-            PopupMenuWidget* popup = PopupMenuWidget::Innermost();
+            PopupMenuWidget* popup = PopupMenuWidget::Current();
             const auto* menu = dynamic_cast<const GxMenu*>(CMenu::FromHandle(popup->Menu()));
             seen.tree = DescribeMenu(*menu);
             seen.defaultCommandId = menu->DefaultCommandId();
@@ -38,7 +38,7 @@ protected:
             }
             step();
         });
-        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), kTrayNotifyMessage, kTrayIconId, WM_RBUTTONUP), 1);
+        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), UM_TRAY_NOTIFY, res::kMenuTray, WM_RBUTTONUP), 1);
         return seen;
     }
 
@@ -98,7 +98,7 @@ TEST_F(TrayMenu, ExitReleasesTheAdaptersAndAsksToQuitWithZero) {
 
 TEST_F(TrayMenu, ThePointerChoosesWithEitherButton) {
     RightClick([] {
-        PopupMenuWidget* popup = PopupMenuWidget::Innermost();
+        PopupMenuWidget* popup = PopupMenuWidget::Current();
         const RECT exit = popup->ItemRect(1);
         const QPoint local(exit.left + 20, exit.top + exit.Height() / 2);
         const QPoint global = popup->mapToGlobal(local);
@@ -116,7 +116,7 @@ TEST_F(TrayMenu, ThePointerChoosesWithEitherButton) {
 
 TEST_F(TrayMenu, APressOutsideDismisses) {
     RightClick([] {
-        PopupMenuWidget* popup = PopupMenuWidget::Innermost();
+        PopupMenuWidget* popup = PopupMenuWidget::Current();
         const QPoint local(-50, -50);
         QMouseEvent press(QEvent::MouseButtonPress, local, popup->mapToGlobal(local), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
@@ -128,11 +128,11 @@ TEST_F(TrayMenu, APressOutsideDismisses) {
 
 TEST_F(TrayMenu, LeftReleaseShowsTheWindowAndOtherMouseMessagesDoNothing) {
     for (const UINT other : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDBLCLK}) {
-        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), kTrayNotifyMessage, kTrayIconId, other), 1);
+        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), UM_TRAY_NOTIFY, res::kMenuTray, other), 1);
     }
     EXPECT_EQ(m_window.centerAndShowCalls, 0);
     EXPECT_FALSE(m_window.IsWindowVisible());
-    EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), kTrayNotifyMessage, kTrayIconId, WM_LBUTTONUP), 1);
+    EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), UM_TRAY_NOTIFY, res::kMenuTray, WM_LBUTTONUP), 1);
     EXPECT_EQ(m_window.centerAndShowCalls, 1);
     EXPECT_TRUE(m_window.IsWindowVisible());
 }

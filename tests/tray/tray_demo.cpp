@@ -5,6 +5,7 @@
 //     command ID       a popup command arrived
 //     exit CODE        the loop ended
 // --hidden starts without showing the window, as if it had been minimised to the tray.
+#include "app/AppMessages.h"
 #include "platform/gui/CDC.h"
 #include "platform/gui/CFont.h"
 #include "platform/gui/CSurfaceDC.h"
@@ -13,10 +14,10 @@
 #include "platform/gui/MessageDispatcher.h"
 #include "platform/gui/Resources.h"
 #include "platform/gui/SystemMetrics.h"
+#include "resources/ResourceIds.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"
 #include "ui/tray/TrayCommands.h"
-#include "ui/tray/TrayIds.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -51,7 +52,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kTrayNotifyMessage) {
+        if (message == UM_TRAY_NOTIFY) {
             std::printf("notify %u\n", static_cast<unsigned>(LOWORD(static_cast<std::uintptr_t>(lParam))));
             std::fflush(stdout);
             return HandleTrayNotify(*this, trayMenu, trayTexts, wParam, lParam);
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool hidden = argc > 1 && std::strcmp(argv[1], "--hidden") == 0;
     DemoWindow window;
-    window.trayMenu.AddTrayIcon(&window, LoadStringResource(kTrayTipString), LoadIconResource(128));
+    window.trayMenu.AddTrayIcon(&window, UM_TRAY_NOTIFY, LoadStringResource(res::kStrTitle),
+                                LoadIconResource(128));
     std::printf("ready %d\n", window.trayMenu.TrayRequestResult());
     std::fflush(stdout);
     if (!hidden) {

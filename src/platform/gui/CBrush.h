@@ -1,6 +1,6 @@
 #pragma once
 
-// A brush: the fill of FillRect, FrameRect, Rectangle and Ellipse. Solid or null (hollow).
+// A brush: the fill of FillRect, FrameRect and Ellipse. Solid or null (hollow).
 
 #include "platform/gui/CGdiObject.h"
 #include "platform/gui/GdiTypes.h"

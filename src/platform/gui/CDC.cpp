@@ -14,7 +14,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QPolygon>
 #include <QRegion>
 #include <QString>
 #include <algorithm>
@@ -49,37 +48,37 @@ int RegionType(const QRegion& region) {
     return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-struct PenSpec {
+struct PenDescription {
     int style = PS_SOLID;
     int width = 0;
     COLORREF color = 0;
 };
 
-struct BrushSpec {
+struct BrushDescription {
     bool hollow = false;
     COLORREF color = RGB(255, 255, 255);
 };
 
-struct FontSpec {
+struct FontDescription {
     std::shared_ptr<const QFont> font;
     LONG escapement = 0;
 };
 
-PenSpec SpecOf(const CPen& pen) {
+PenDescription DescriptionOf(const CPen& pen) {
     return {pen.GetStyle(), pen.GetWidth(), pen.GetColor()};
 }
 
-BrushSpec SpecOf(const CBrush& brush) {
+BrushDescription DescriptionOf(const CBrush& brush) {
     return {brush.IsNull(), brush.GetColor()};
 }
 
-FontSpec SpecOf(const CFont& font) {
+FontDescription DescriptionOf(const CFont& font) {
     LOGFONT logFont;
     font.GetLogFont(&logFont);
     return {font.qfont(), logFont.lfEscapement};
 }
 
-QPen ToQPen(const PenSpec& logPen) {
+QPen ToQPen(const PenDescription& logPen) {
     if (logPen.style == PS_NULL) {
         return QPen(Qt::NoPen);
     }
@@ -97,55 +96,30 @@ QPen ToQPen(const PenSpec& logPen) {
     return pen;
 }
 
-// Bresenham's pixels from start towards end, the end itself left out.
-QPolygon LinePixels(QPoint start, QPoint end) {
-    QPolygon pixels;
-    const int dx = std::abs(end.x() - start.x());
-    const int dy = -std::abs(end.y() - start.y());
-    const int stepX = start.x() < end.x() ? 1 : -1;
-    const int stepY = start.y() < end.y() ? 1 : -1;
-    int error = dx + dy;
-    QPoint at = start;
-    while (at != end) {
-        pixels.append(at);
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            at.rx() += stepX;
-        }
-        if (twice <= dx) {
-            error += dx;
-            at.ry() += stepY;
-        }
-    }
-    return pixels;
-}
-
 struct Attributes {
     CPen* penObject = nullptr;
-    PenSpec pen;
+    PenDescription pen;
     CBrush* brushObject = nullptr;
-    BrushSpec brush;
+    BrushDescription brush;
     CFont* fontObject = nullptr;
-    FontSpec font;
+    FontDescription font;
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
     UINT textAlign = TA_LEFT | TA_TOP;
     POINT viewportOrg;
     POINT windowOrg;
-    POINT position;
     std::optional<QRegion> clip; // device coordinates
 };
 
 Attributes DefaultAttributes() {
     Attributes attributes;
     attributes.penObject = CPen::FromStock(BLACK_PEN);
-    attributes.pen = SpecOf(*attributes.penObject);
+    attributes.pen = DescriptionOf(*attributes.penObject);
     attributes.brushObject = CBrush::FromStock(WHITE_BRUSH);
-    attributes.brush = SpecOf(*attributes.brushObject);
+    attributes.brush = DescriptionOf(*attributes.brushObject);
     attributes.fontObject = CFont::FromStock(SYSTEM_FONT);
-    attributes.font = SpecOf(*attributes.fontObject);
+    attributes.font = DescriptionOf(*attributes.fontObject);
     return attributes;
 }
 
@@ -153,7 +127,6 @@ Attributes DefaultAttributes() {
 
 struct CDC::Impl {
     Attributes attributes = DefaultAttributes();
-    std::vector<Attributes> saved;
     QImage* surface = nullptr;
     bool memory = false;
     CBitmap* bitmapObject = nullptr;
@@ -316,7 +289,7 @@ CPen* CDC::SelectObject(CPen* pen) {
     }
     CPen* previous = m_impl->attributes.penObject;
     m_impl->attributes.penObject = pen;
-    m_impl->attributes.pen = SpecOf(*pen);
+    m_impl->attributes.pen = DescriptionOf(*pen);
     return previous;
 }
 
@@ -326,7 +299,7 @@ CBrush* CDC::SelectObject(CBrush* brush) {
     }
     CBrush* previous = m_impl->attributes.brushObject;
     m_impl->attributes.brushObject = brush;
-    m_impl->attributes.brush = SpecOf(*brush);
+    m_impl->attributes.brush = DescriptionOf(*brush);
     return previous;
 }
 
@@ -336,7 +309,7 @@ CFont* CDC::SelectObject(CFont* font) {
     }
     CFont* previous = m_impl->attributes.fontObject;
     m_impl->attributes.fontObject = font;
-    m_impl->attributes.font = SpecOf(*font);
+    m_impl->attributes.font = DescriptionOf(*font);
     return previous;
 }
 
@@ -370,21 +343,7 @@ CGdiObject* CDC::SelectObject(CGdiObject* object) {
     case CGdiObject::Kind::Bitmap:
         return SelectObject(static_cast<CBitmap*>(object));
     case CGdiObject::Kind::Region:
-        SelectClipRgn(static_cast<CRgn*>(object));
         return nullptr;
-    }
-    return nullptr;
-}
-
-CGdiObject* CDC::SelectStockObject(int stockId) {
-    if (CPen* pen = CPen::FromStock(stockId)) {
-        return SelectObject(pen);
-    }
-    if (CBrush* brush = CBrush::FromStock(stockId)) {
-        return SelectObject(brush);
-    }
-    if (CFont* font = CFont::FromStock(stockId)) {
-        return SelectObject(font);
     }
     return nullptr;
 }
@@ -413,14 +372,6 @@ COLORREF CDC::GetTextColor() const {
     return m_impl->attributes.textColor;
 }
 
-COLORREF CDC::SetBkColor(COLORREF color) {
-    return std::exchange(m_impl->attributes.bkColor, color & 0x00FFFFFF);
-}
-
-COLORREF CDC::GetBkColor() const {
-    return m_impl->attributes.bkColor;
-}
-
 int CDC::SetBkMode(int mode) {
     if (mode != TRANSPARENT && mode != OPAQUE) {
         return 0;
@@ -444,12 +395,6 @@ POINT CDC::SetViewportOrg(int x, int y) {
     return std::exchange(m_impl->attributes.viewportOrg, POINT{x, y});
 }
 
-POINT CDC::OffsetViewportOrg(int dx, int dy) {
-    const POINT previous = m_impl->attributes.viewportOrg;
-    m_impl->attributes.viewportOrg = POINT{previous.x + dx, previous.y + dy};
-    return previous;
-}
-
 POINT CDC::GetViewportOrg() const {
     return m_impl->attributes.viewportOrg;
 }
@@ -462,36 +407,10 @@ POINT CDC::GetWindowOrg() const {
     return m_impl->attributes.windowOrg;
 }
 
-int CDC::SaveDC() {
-    m_impl->saved.push_back(m_impl->attributes);
-    return static_cast<int>(m_impl->saved.size());
-}
-
-BOOL CDC::RestoreDC(int level) {
-    const int depth = static_cast<int>(m_impl->saved.size());
-    const int target = level > 0 ? level : depth + 1 + level;
-    if (level == 0 || target < 1 || target > depth) {
-        return FALSE;
-    }
-    m_impl->attributes = m_impl->saved[static_cast<std::size_t>(target - 1)];
-    m_impl->saved.resize(static_cast<std::size_t>(target - 1));
-    return TRUE;
-}
-
 int CDC::IntersectClipRect(int left, int top, int right, int bottom) {
     const QRect device = ToQRect(left, top, right, bottom).normalized().translated(m_impl->Offset());
     std::optional<QRegion>& clip = m_impl->attributes.clip;
     clip = clip.has_value() ? clip->intersected(device) : QRegion(device);
-    return RegionType(*clip);
-}
-
-int CDC::SelectClipRgn(CRgn* region) {
-    std::optional<QRegion>& clip = m_impl->attributes.clip;
-    if (region == nullptr || region->qregion() == nullptr) {
-        clip.reset();
-        return SIMPLEREGION;
-    }
-    clip = *region->qregion();
     return RegionType(*clip);
 }
 
@@ -525,10 +444,6 @@ int CDC::GetDeviceCaps(int index) const {
     default:
         return 0;
     }
-}
-
-int CDC::PointsToPixels(int points) const {
-    return MulDiv(points, m_impl->dpiY, 72);
 }
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop) {
@@ -596,17 +511,6 @@ void CDC::FrameRect(const RECT& rect, CBrush* brush) {
     m_impl->Fill(QRect(r.right(), r.top(), 1, r.height()), color);
 }
 
-void CDC::Draw3dRect(const RECT& rect, COLORREF topLeft, COLORREF bottomRight) {
-    Draw3dRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, topLeft, bottomRight);
-}
-
-void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight) {
-    m_impl->Fill(QRect(x, y, cx - 1, 1), topLeft);
-    m_impl->Fill(QRect(x, y, 1, cy - 1), topLeft);
-    m_impl->Fill(QRect(x + cx - 1, y, 1, cy), bottomRight);
-    m_impl->Fill(QRect(x, y + cy - 1, cx, 1), bottomRight);
-}
-
 BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags) {
     if (rect == nullptr) {
         return FALSE;
@@ -660,73 +564,6 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags) {
     if (flags & BF_ADJUST) {
         *rect = r;
     }
-    return TRUE;
-}
-
-POINT CDC::MoveTo(int x, int y) {
-    return std::exchange(m_impl->attributes.position, POINT{x, y});
-}
-
-BOOL CDC::LineTo(int x, int y) {
-    const POINT from = std::exchange(m_impl->attributes.position, POINT{x, y});
-    const PenSpec& pen = m_impl->attributes.pen;
-    if (pen.style == PS_NULL) {
-        return TRUE;
-    }
-    QPainter painter;
-    if (!m_impl->Begin(painter)) {
-        return FALSE;
-    }
-    if (pen.style != PS_SOLID || pen.width > 1) {
-        painter.setPen(ToQPen(pen));
-        painter.drawLine(QPoint(from.x, from.y), QPoint(x, y));
-        return TRUE;
-    }
-    // A thin solid line is the classic one: every pixel from the start up to, not including, the
-    // end point, so lines joined end to start never draw a pixel twice.
-    const QPolygon pixels = LinePixels(QPoint(from.x, from.y), QPoint(x, y));
-    if (m_impl->Ratio() != 1) {
-        // A logical pixel is a block of device pixels: fill it whole, so the line keeps its
-        // weight and its ends at every ratio.
-        for (const QPoint& pixel : pixels) {
-            painter.fillRect(QRect(pixel, QSize(1, 1)), ToQColor(pen.color));
-        }
-        return TRUE;
-    }
-    painter.setPen(QPen(ToQColor(pen.color), 1));
-    painter.drawPoints(pixels);
-    return TRUE;
-}
-
-BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
-    const QRect r = ToQRect(left, top, right, bottom).normalized();
-    if (r.isEmpty()) {
-        return TRUE;
-    }
-    const Attributes& attributes = m_impl->attributes;
-    if (attributes.pen.style == PS_NULL) {
-        // Without an outline the fill stops a pixel short of right and bottom, as it always has;
-        // callers that fill bands with the empty pen add that pixel themselves.
-        if (!attributes.brush.hollow) {
-            m_impl->Fill(r.adjusted(0, 0, -1, -1), attributes.brush.color);
-        }
-        return TRUE;
-    }
-    const int penWidth = std::max(1, attributes.pen.width);
-    if (!attributes.brush.hollow) {
-        m_impl->Fill(r.adjusted(penWidth, penWidth, -penWidth, -penWidth), attributes.brush.color);
-    }
-    // The outline lies inside the rectangle, so a rectangle never grows past right and bottom.
-    const COLORREF color = attributes.pen.color;
-    const int inner = std::max(0, r.height() - 2 * penWidth);
-    m_impl->Fill(QRect(r.left(), r.top(), r.width(), std::min(penWidth, r.height())), color);
-    m_impl->Fill(QRect(r.left(), std::max(r.top(), r.bottom() + 1 - penWidth), r.width(),
-                       std::min(penWidth, r.height())),
-                 color);
-    m_impl->Fill(QRect(r.left(), r.top() + penWidth, std::min(penWidth, r.width()), inner), color);
-    m_impl->Fill(QRect(std::max(r.left(), r.right() + 1 - penWidth), r.top() + penWidth,
-                       std::min(penWidth, r.width()), inner),
-                 color);
     return TRUE;
 }
 
@@ -836,34 +673,6 @@ int CDC::DrawText(std::u16string_view text, RECT* rect, UINT format) {
 SIZE CDC::GetTextExtent(std::u16string_view text) const {
     const QFontMetrics metrics = m_impl->Metrics();
     return SIZE{metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
-}
-
-BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const {
-    if (metrics == nullptr) {
-        return FALSE;
-    }
-    const QFont font = m_impl->Font();
-    const QFontMetrics qtMetrics = m_impl->Metrics();
-    TEXTMETRIC result;
-    result.tmAscent = qtMetrics.ascent();
-    result.tmDescent = qtMetrics.descent();
-    result.tmHeight = result.tmAscent + result.tmDescent;
-    result.tmInternalLeading = std::max(0, result.tmHeight - std::max(0, font.pixelSize()));
-    result.tmExternalLeading = std::max(0, qtMetrics.leading());
-    result.tmAveCharWidth = qtMetrics.averageCharWidth();
-    result.tmMaxCharWidth = qtMetrics.maxWidth();
-    result.tmWeight = font.weight();
-    result.tmItalic = font.italic() ? 1 : 0;
-    result.tmUnderlined = font.underline() ? 1 : 0;
-    result.tmStruckOut = font.strikeOut() ? 1 : 0;
-    if (m_impl->attributes.fontObject != nullptr) {
-        LOGFONT logFont;
-        m_impl->attributes.fontObject->GetLogFont(&logFont);
-        result.tmPitchAndFamily = logFont.lfPitchAndFamily;
-        result.tmCharSet = logFont.lfCharSet;
-    }
-    *metrics = result;
-    return TRUE;
 }
 
 BOOL CDC::DrawImage(const Image& image, int x, int y) {

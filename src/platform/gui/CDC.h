@@ -20,7 +20,6 @@ class CBrush;
 class CFont;
 class CGdiObject;
 class CPen;
-class CRgn;
 class Image;
 class QImage;
 
@@ -54,9 +53,6 @@ public:
     CFont* SelectObject(CFont* font);
     CBitmap* SelectObject(CBitmap* bitmap);
     CGdiObject* SelectObject(CGdiObject* object);
-    // BLACK_PEN, WHITE_PEN, NULL_PEN, WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, SYSTEM_FONT,
-    // DEFAULT_GUI_FONT; returns the object it replaced.
-    CGdiObject* SelectStockObject(int stockId);
     CPen* GetCurrentPen() const;
     CBrush* GetCurrentBrush() const;
     CFont* GetCurrentFont() const;
@@ -64,9 +60,7 @@ public:
 
     COLORREF SetTextColor(COLORREF color);
     COLORREF GetTextColor() const;
-    COLORREF SetBkColor(COLORREF color);
-    COLORREF GetBkColor() const;
-    // TRANSPARENT or OPAQUE (text cells filled with the background colour); returns the old mode.
+    // TRANSPARENT or OPAQUE (text cells filled with white); returns the old mode.
     int SetBkMode(int mode);
     int GetBkMode() const;
     // TA_LEFT/TA_CENTER/TA_RIGHT or-ed with TA_TOP/TA_BASELINE/TA_BOTTOM: TextOut's reference point.
@@ -75,7 +69,6 @@ public:
 
     POINT SetViewportOrg(int x, int y);
     POINT SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
-    POINT OffsetViewportOrg(int dx, int dy);
     POINT GetViewportOrg() const;
     POINT SetWindowOrg(int x, int y);
     POINT GetWindowOrg() const;
@@ -83,24 +76,15 @@ public:
     // Always FALSE: there are no printer contexts here.
     BOOL IsPrinting() const { return FALSE; }
 
-    // Attributes only (the selected bitmap stays); returns the saved level, 1 for the first.
-    int SaveDC();
-    // level > 0: back to that level; level < 0: that many levels back.
-    BOOL RestoreDC(int level);
-
     // Clip in logical coordinates; returns the region type of the new clip.
     int IntersectClipRect(int left, int top, int right, int bottom);
     int IntersectClipRect(const RECT& rect) {
         return IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
     }
-    // A copy of the region in device coordinates; null removes the clip.
-    int SelectClipRgn(CRgn* region);
 
     // LOGPIXELSX/LOGPIXELSY (96 unless a test changes the display), RASTERCAPS (RC_PALETTE only on
     // a palette device), BITSPIXEL, PLANES, NUMCOLORS, SIZEPALETTE, HORZRES, VERTRES.
     int GetDeviceCaps(int index) const;
-    // Pixels of a point size at this context's vertical resolution: MulDiv(points, dpi, 72).
-    int PointsToPixels(int points) const;
 
     // Plain copy (SRCCOPY only): the source pixels, alpha included, replace the destination's.
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop);
@@ -110,19 +94,11 @@ public:
     void FillRect(const RECT& rect, CBrush* brush);
     // A one-pixel frame inside the rectangle.
     void FrameRect(const RECT& rect, CBrush* brush);
-    // Top and left lines in topLeft, bottom and right lines in bottomRight, inside the rectangle.
-    void Draw3dRect(const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
-    void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     // EDGE_* (or BDR_* bits) along the BF_* sides, in the system's 3-D colours; BF_ADJUST shrinks
     // *rect by the edge drawn, BF_MIDDLE fills the inside with the face colour.
     BOOL DrawEdge(RECT* rect, UINT edge, UINT flags);
 
-    POINT MoveTo(int x, int y);
-    // A line from the current position, the end point excluded; the end becomes the position.
-    BOOL LineTo(int x, int y);
     // Outline with the pen, inside with the brush.
-    BOOL Rectangle(int left, int top, int right, int bottom);
-    BOOL Rectangle(const RECT& rect) { return Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
     BOOL Ellipse(int left, int top, int right, int bottom);
     BOOL Ellipse(const RECT& rect) { return Ellipse(rect.left, rect.top, rect.right, rect.bottom); }
 
@@ -134,7 +110,6 @@ public:
     int DrawText(std::u16string_view text, RECT* rect, UINT format);
     // Width and cell height of one run in the selected font.
     SIZE GetTextExtent(std::u16string_view text) const;
-    BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
 
     // The image at its natural size with its top-left corner at (x, y), blended by its alpha
     // channel. An image without pixels draws nothing and returns FALSE.

@@ -119,15 +119,6 @@ BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR idNewItem, UINT_PTR i
     return ModifyItem(m_hMenu, position, flags | MF_OWNERDRAW, idNewItem, {}, itemData) ? TRUE : FALSE;
 }
 
-BOOL CMenu::RemoveMenu(UINT position, UINT flags) {
-    const menu_registry::ItemRef ref = menu_registry::Locate(m_hMenu, position, flags);
-    if (!ref.menu) {
-        return FALSE;
-    }
-    ref.menu->items.erase(ref.menu->items.begin() + static_cast<std::ptrdiff_t>(ref.position));
-    return TRUE;
-}
-
 int CMenu::GetMenuItemCount() const {
     const MenuRecord* record = menu_registry::Find(m_hMenu);
     return record ? static_cast<int>(record->items.size()) : -1;
@@ -159,35 +150,9 @@ UINT CMenu::GetMenuState(UINT item, UINT flags) const {
     return ref.menu ? ref.item()->flags : 0xFFFFFFFF;
 }
 
-std::u16string CMenu::GetMenuString(UINT item, UINT flags) const {
-    const menu_registry::ItemRef ref = menu_registry::Locate(m_hMenu, item, flags);
-    return ref.menu ? ref.item()->text : std::u16string();
-}
-
 UINT_PTR CMenu::GetMenuItemData(UINT item, UINT flags) const {
     const menu_registry::ItemRef ref = menu_registry::Locate(m_hMenu, item, flags);
     return ref.menu ? ref.item()->itemData : 0;
-}
-
-UINT CMenu::CheckMenuItem(UINT item, UINT check) {
-    const menu_registry::ItemRef ref = menu_registry::Locate(m_hMenu, item, check);
-    if (!ref.menu) {
-        return 0xFFFFFFFF;
-    }
-    const UINT previous = ref.item()->flags & MF_CHECKED;
-    ref.item()->flags = (ref.item()->flags & ~MF_CHECKED) | (check & MF_CHECKED);
-    return previous;
-}
-
-UINT CMenu::EnableMenuItem(UINT item, UINT enable) {
-    const menu_registry::ItemRef ref = menu_registry::Locate(m_hMenu, item, enable);
-    if (!ref.menu) {
-        return 0xFFFFFFFF;
-    }
-    constexpr UINT kEnableBits = MF_GRAYED | MF_DISABLED;
-    const UINT previous = ref.item()->flags & kEnableBits;
-    ref.item()->flags = (ref.item()->flags & ~kEnableBits) | (enable & kEnableBits);
-    return previous;
 }
 
 BOOL CMenu::SetMenuItemBitmaps(UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked) {

@@ -31,9 +31,6 @@ struct MEASUREITEMSTRUCT {
     UINT_PTR itemData = 0;
 };
 
-// Menu flags the shared header leaves out.
-constexpr UINT MF_UNCHECKED = 0x0000;
-constexpr UINT MF_ENABLED = 0x0000;
 // TrackPopupMenu flags beyond TPM_LEFTALIGN and TPM_RIGHTBUTTON.
 constexpr UINT TPM_CENTERALIGN = 0x0004;
 constexpr UINT TPM_RIGHTALIGN = 0x0008;
@@ -73,7 +70,6 @@ public:
     // (MF_BYCOMMAND, searching the popups depth first) with a new one described as for AppendMenu.
     BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idNewItem = 0, std::u16string_view text = {});
     BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR idNewItem, UINT_PTR itemData);
-    BOOL RemoveMenu(UINT position, UINT flags);
 
     // -1 for a dead menu.
     int GetMenuItemCount() const;
@@ -85,12 +81,7 @@ public:
     // The item's flags (MF_GRAYED, MF_CHECKED, MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW, ...);
     // 0xFFFFFFFF when there is no such item.
     UINT GetMenuState(UINT item, UINT flags) const;
-    std::u16string GetMenuString(UINT item, UINT flags) const;
     UINT_PTR GetMenuItemData(UINT item, UINT flags) const;
-    // Previous state (MF_CHECKED or MF_UNCHECKED; MF_ENABLED, MF_GRAYED or MF_DISABLED), or
-    // 0xFFFFFFFF when there is no such item.
-    UINT CheckMenuItem(UINT item, UINT check);
-    UINT EnableMenuItem(UINT item, UINT enable);
     // The bitmaps shown beside an item when unchecked and checked. An owner-drawn item has no
     // platform glyph, so for it the checked bitmap is only a mark its drawing code may ask for.
     BOOL SetMenuItemBitmaps(UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked);
@@ -98,8 +89,10 @@ public:
     HBITMAP GetMenuItemCheckedBitmap(UINT item, UINT flags) const;
 
     // Shows this menu as a popup at the screen point and returns when it has closed: by a chosen
-    // item, by Escape, or by a click outside. TPM_LEFTALIGN puts its left edge at x (TPM_RIGHTALIGN
-    // its right edge, TPM_CENTERALIGN its middle), its top at y; it moves to stay on the screen.
+    // item, by Escape, or by a click outside. Only its owner-drawn items are shown, and a popup
+    // item does not open: the program's popups are owner-drawn, one level deep. TPM_LEFTALIGN puts
+    // its left edge at x (TPM_RIGHTALIGN its right edge, TPM_CENTERALIGN its middle), its top at y;
+    // it moves to stay on the screen.
     // With TPM_RIGHTBUTTON either button chooses an item, else the left only. The chosen command
     // is posted to owner as WM_COMMAND after the popup has closed; with TPM_RETURNCMD it is
     // returned instead (0: nothing chosen). FALSE when the menu is dead or empty, or another popup

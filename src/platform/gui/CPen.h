@@ -1,6 +1,6 @@
 #pragma once
 
-// A pen: the outline of Rectangle and Ellipse and the stroke of LineTo. Width 0 draws one pixel.
+// A pen: the outline of Ellipse. Width 0 draws one pixel.
 
 #include "platform/gui/CGdiObject.h"
 #include "platform/gui/GdiTypes.h"

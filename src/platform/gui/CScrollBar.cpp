@@ -35,21 +35,6 @@ void CScrollBar::SetScrollRange(int minPos, int maxPos, BOOL redraw) {
     SetScrollInfo(&info, redraw);
 }
 
-void CScrollBar::GetScrollRange(int* minPos, int* maxPos) const {
-    SCROLLINFO info;
-    GetScrollInfo(&info, SIF_RANGE);
-    if (minPos) {
-        *minPos = info.nMin;
-    }
-    if (maxPos) {
-        *maxPos = info.nMax;
-    }
-}
-
-BOOL CScrollBar::EnableScrollBar(UINT arrows) {
-    return static_cast<BOOL>(SendMessage(SBM_ENABLE_ARROWS, arrows));
-}
-
 BOOL CScrollBar::AreArrowsEnabled() const {
     WindowData* data = WindowData::Lookup(m_hWnd);
     auto* bar = data ? dynamic_cast<ScrollBarClass*>(data->windowClass.get()) : nullptr;

@@ -19,9 +19,6 @@ public:
     // Returns the previous position.
     int SetScrollPos(int pos, BOOL redraw = TRUE);
     void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE);
-    void GetScrollRange(int* minPos, int* maxPos) const;
-    BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH);
-    // FALSE while the arrows are disabled (ESB_DISABLE_BOTH, or SIF_DISABLENOSCROLL with a page
-    // that covers the range).
+    // FALSE while the arrows are disabled (SIF_DISABLENOSCROLL with a page that covers the range).
     BOOL AreArrowsEnabled() const;
 };

@@ -664,20 +664,6 @@ std::intptr_t CWnd::GetProp(std::u16string_view name) const {
     return it == data->props.end() ? 0 : it->second;
 }
 
-std::intptr_t CWnd::RemoveProp(std::u16string_view name) {
-    WindowData* data = Data();
-    if (!data) {
-        return 0;
-    }
-    auto it = data->props.find(name);
-    if (it == data->props.end()) {
-        return 0;
-    }
-    std::intptr_t value = it->second;
-    data->props.erase(it);
-    return value;
-}
-
 // --- Visibility and state ---
 
 BOOL CWnd::ShowWindow(int cmd) {
@@ -1032,14 +1018,6 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
         return;
     }
     data->Invalidate(rect ? QRegion(ToQRect(*rect)) : QRegion(data->ClientRect()), erase != FALSE);
-}
-
-void CWnd::ValidateRect(const RECT* rect) {
-    WindowData* data = Data();
-    if (!data) {
-        return;
-    }
-    data->updateRegion -= rect ? QRegion(ToQRect(*rect)) : QRegion(data->ClientRect());
 }
 
 void CWnd::UpdateWindow() {

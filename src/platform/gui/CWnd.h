@@ -91,7 +91,6 @@ public:
     // Named properties (case-sensitive names); 0 means absent.
     BOOL SetProp(std::u16string_view name, std::intptr_t value);
     std::intptr_t GetProp(std::u16string_view name) const;
-    std::intptr_t RemoveProp(std::u16string_view name);
 
     // Visibility and state.
     BOOL ShowWindow(int cmd);
@@ -127,7 +126,6 @@ public:
     // gets to them, or at once by UpdateWindow.
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
-    void ValidateRect(const RECT* rect);
     void UpdateWindow();
     BOOL GetUpdateRect(RECT* rect) const;
     HDC BeginPaint(PAINTSTRUCT* paint);

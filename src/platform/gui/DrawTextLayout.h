@@ -2,7 +2,7 @@
 
 // The layout of CDC::DrawText: Qt breaks the lines, this places them the way the DT_* flags ask,
 // at whole-pixel positions with the font's cell height as the line pitch, so that measuring
-// (DT_CALCRECT, GetTextExtent, GetTextMetrics) and drawing agree to the pixel. Platform layer only.
+// (DT_CALCRECT, GetTextExtent) and drawing agree to the pixel. Platform layer only.
 
 #include "platform/gui/GdiTypes.h"
 

@@ -106,22 +106,6 @@ constexpr int SM_CYICON = 12;
 constexpr int SM_CXSMICON = 49;
 constexpr int SM_CYSMICON = 50;
 
-struct TEXTMETRIC {
-    LONG tmHeight = 0; // ascent + descent: the line height of DrawText
-    LONG tmAscent = 0;
-    LONG tmDescent = 0;
-    LONG tmInternalLeading = 0; // cell height minus em size
-    LONG tmExternalLeading = 0;
-    LONG tmAveCharWidth = 0;
-    LONG tmMaxCharWidth = 0;
-    LONG tmWeight = 0;
-    BYTE tmItalic = 0;
-    BYTE tmUnderlined = 0;
-    BYTE tmStruckOut = 0;
-    BYTE tmPitchAndFamily = 0;
-    BYTE tmCharSet = 0;
-};
-
 // a * b / c in 64 bits, rounded to the nearest integer with halves away from zero; -1 when c is 0
 // or the result does not fit. Point sizes become pixels with it: MulDiv(points, dpi, 72).
 constexpr int MulDiv(int a, int b, int c) {

@@ -7,64 +7,21 @@
 
 namespace {
 
-// Button sets and results beyond what WinTypes.h carries; only this file needs them.
-constexpr UINT kButtonMask = 0x000F;
 constexpr UINT kIconMask = 0x00F0;
-constexpr UINT kOkCancel = 0x0001;
-constexpr UINT kYesNoCancel = 0x0003;
-constexpr UINT kYesNo = 0x0004;
-constexpr UINT kRetryCancel = 0x0005;
-constexpr UINT kIconQuestion = 0x0020;
-constexpr int kIdRetry = 4;
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
 
 QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The icons the program's boxes use; any other type shows none.
 QMessageBox::Icon IconFor(UINT type) {
     switch (type & kIconMask) {
     case MB_ICONERROR:
         return QMessageBox::Critical;
-    case kIconQuestion:
-        return QMessageBox::Question;
     case MB_ICONWARNING:
         return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
     default:
         return QMessageBox::NoIcon;
-    }
-}
-
-QMessageBox::StandardButtons ButtonsFor(UINT type) {
-    switch (type & kButtonMask) {
-    case kOkCancel:
-        return QMessageBox::Ok | QMessageBox::Cancel;
-    case kYesNoCancel:
-        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case kYesNo:
-        return QMessageBox::Yes | QMessageBox::No;
-    case kRetryCancel:
-        return QMessageBox::Retry | QMessageBox::Cancel;
-    default:
-        return QMessageBox::Ok;
-    }
-}
-
-int ResultFor(int button) {
-    switch (button) {
-    case QMessageBox::Cancel:
-        return IDCANCEL;
-    case QMessageBox::Yes:
-        return kIdYes;
-    case QMessageBox::No:
-        return kIdNo;
-    case QMessageBox::Retry:
-        return kIdRetry;
-    default:
-        return IDOK;
     }
 }
 
@@ -88,9 +45,10 @@ int MessageBoxW(CWnd* /*owner*/, std::u16string_view text, std::u16string_view c
     }
     // The box is application-modal with no parent widget: the owner only decides where a box
     // appears on the reference platform, and a box centred on the screen is just as clear.
-    QMessageBox box(IconFor(type), ToQString(caption), ToQString(text), ButtonsFor(type));
+    QMessageBox box(IconFor(type), ToQString(caption), ToQString(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
-    return ResultFor(box.exec());
+    box.exec();
+    return IDOK;
 }
 
 int AfxMessageBox(std::u16string_view text, UINT type) {

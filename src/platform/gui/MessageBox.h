@@ -10,8 +10,8 @@
 
 class CWnd;
 
-// Blocks until the box is closed; returns the id of the button that closed it (IDOK, IDCANCEL, ...).
-// The type's low four bits choose the buttons (MB_OK, MB_OKCANCEL, ...), the next four the icon.
+// Blocks until the box is closed and returns IDOK: a box has one button, OK. The type's icon bits
+// choose the icon (MB_ICONERROR, MB_ICONWARNING, or none); the button bits are ignored.
 int MessageBoxW(CWnd* owner, std::u16string_view text, std::u16string_view caption, UINT type);
 
 // A box captioned with the application's name.

@@ -1,8 +1,6 @@
 #include "platform/gui/PopupMenuWidget.h"
 
-#include "platform/gui/CBrush.h"
 #include "platform/gui/CDC.h"
-#include "platform/gui/CFont.h"
 #include "platform/gui/CMenu.h"
 #include "platform/gui/CSurfaceDC.h"
 #include "platform/gui/CWnd.h"
@@ -16,11 +14,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -49,28 +47,19 @@ void SendOwnerDraw(CWnd* owner, UINT message, HMENU menu, const void* request) {
     slot = saved;
 }
 
-std::u16string_view LabelOf(std::u16string_view text) {
-    return text.substr(0, text.find(u'\t'));
-}
-
-std::u16string_view AcceleratorOf(std::u16string_view text) {
-    const std::size_t tab = text.find(u'\t');
-    return tab == std::u16string_view::npos ? std::u16string_view() : text.substr(tab + 1);
-}
-
 std::function<void()>& NextShowStep() {
     static std::function<void()> step;
     return step;
 }
 
-PopupMenuWidget*& InnermostPopup() {
-    static PopupMenuWidget* innermost = nullptr;
-    return innermost;
+PopupMenuWidget*& CurrentPopup() {
+    static PopupMenuWidget* current = nullptr;
+    return current;
 }
 
 // A popup is placed relative to a parent surface: where the window system knows no global
 // positions (Wayland), that is the only way it can open at the point asked for. The owner's
-// window is the parent while it is shown; a submenu's parent is the level that opened it.
+// window is the parent while it is shown.
 void TieToParentSurface(QWidget* popup, const QWidget* parent) {
     if (parent == nullptr || !parent->window()->isVisible()) {
         return;
@@ -110,7 +99,7 @@ BOOL PopupMenuWidget::Track(HMENU menu, UINT flags, POINT at, CWnd* owner) {
     // The owner may be destroyed while the popup is open (a quit request served by the loop).
     const HWND ownerHandle = owner ? owner->GetSafeHwnd() : nullptr;
     {
-        std::unique_ptr<PopupMenuWidget> popup(new PopupMenuWidget(menu, &state, nullptr));
+        std::unique_ptr<PopupMenuWidget> popup(new PopupMenuWidget(menu, &state));
         TieToParentSurface(popup.get(), owner != nullptr ? owner->Widget() : nullptr);
         popup->PlaceAt(state.openedAt, flags);
         popup->show();
@@ -139,25 +128,24 @@ void PopupMenuWidget::OnNextShowForTesting(std::function<void()> step) {
     NextShowStep() = std::move(step);
 }
 
-PopupMenuWidget* PopupMenuWidget::Innermost() {
-    return InnermostPopup();
+PopupMenuWidget* PopupMenuWidget::Current() {
+    return CurrentPopup();
 }
 
-PopupMenuWidget::PopupMenuWidget(HMENU menu, Tracking* tracking, PopupMenuWidget* parentPopup)
+PopupMenuWidget::PopupMenuWidget(HMENU menu, Tracking* tracking)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_menu(menu),
-      m_tracking(tracking), m_parentPopup(parentPopup) {
+      m_tracking(tracking) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    InnermostPopup() = this;
+    CurrentPopup() = this;
     Measure();
     Render();
 }
 
 PopupMenuWidget::~PopupMenuWidget() {
-    m_child.reset();
-    if (InnermostPopup() == this) {
-        InnermostPopup() = m_parentPopup;
+    if (CurrentPopup() == this) {
+        CurrentPopup() = nullptr;
     }
 }
 
@@ -174,11 +162,6 @@ void PopupMenuWidget::Measure() {
     if (!record) {
         return;
     }
-    CFont font;
-    font.CreateStockObject(DEFAULT_GUI_FONT);
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    dc.SelectObject(&font);
     int width = 0;
     int top = kBorder;
     for (std::size_t i = 0; i < record->items.size(); ++i) {
@@ -202,14 +185,6 @@ void PopupMenuWidget::Measure() {
             if (!record) {
                 return;
             }
-        } else if (item.IsSeparator()) {
-            itemHeight = GetSystemMetrics(SM_CYMENU) / 2;
-        } else {
-            const SIZE label = dc.GetTextExtent(LabelOf(item.text));
-            const SIZE accelerator = dc.GetTextExtent(AcceleratorOf(item.text));
-            // Room for the check mark on the left, the submenu arrow or a gap on the right.
-            itemWidth = 20 + label.cx + (accelerator.cx > 0 ? 16 + accelerator.cx : 0) + 20;
-            itemHeight = std::max(GetSystemMetrics(SM_CYMENU), static_cast<int>(label.cy) + 4);
         }
         width = std::max(width, itemWidth);
         m_itemRects.push_back(RECT{kBorder, top, kBorder, top + std::max(itemHeight, 0)});
@@ -246,6 +221,9 @@ void PopupMenuWidget::DrawItem(int index) {
         return;
     }
     const MenuItem item = record->items[static_cast<std::size_t>(index)];
+    if ((item.flags & MF_OWNERDRAW) == 0) {
+        return;
+    }
     const RECT rect = m_itemRects[static_cast<std::size_t>(index)];
     UINT state = 0;
     if (index == m_hot) {
@@ -262,66 +240,16 @@ void PopupMenuWidget::DrawItem(int index) {
     }
     CSurfaceDC dc(m_surface);
     dc.IntersectClipRect(rect);
-    if ((item.flags & MF_OWNERDRAW) != 0) {
-        DRAWITEMSTRUCT draw;
-        draw.CtlType = ODT_MENU;
-        draw.itemID = static_cast<UINT>(item.IsPopup() ? 0xFFFFFFFF : item.id);
-        draw.itemAction = ODA_DRAWENTIRE;
-        draw.itemState = state;
-        draw.hwndItem = reinterpret_cast<HWND>(m_menu);
-        draw.hDC = dc.GetSafeHdc();
-        draw.rcItem = rect;
-        draw.itemData = item.itemData;
-        SendOwnerDraw(m_tracking->owner, WM_DRAWITEM, m_menu, &draw);
-    } else {
-        DrawPlainItem(index, m_tracking->owner, rect, state);
-    }
-    if (item.IsPopup()) {
-        // The submenu arrow, drawn by the platform for every kind of item.
-        const COLORREF color =
-            GetSysColor((state & ODS_SELECTED) != 0 && (item.flags & MF_OWNERDRAW) == 0 ? COLOR_HIGHLIGHTTEXT
-                                                                                        : COLOR_MENUTEXT);
-        const int x = rect.right - 10;
-        const int middle = rect.top + rect.Height() / 2;
-        for (int column = 0; column < 4; ++column) {
-            dc.FillSolidRect(x + column, middle - 3 + column, 1, 7 - 2 * column, color);
-        }
-    }
-}
-
-void PopupMenuWidget::DrawPlainItem(int index, CWnd* /*owner*/, const RECT& rect, UINT state) {
-    const MenuRecord* record = menu_registry::Find(m_menu);
-    const MenuItem& item = record->items[static_cast<std::size_t>(index)];
-    CSurfaceDC dc(m_surface);
-    if (item.IsSeparator()) {
-        dc.FillSolidRect(rect, GetSysColor(COLOR_MENU));
-        RECT line{rect.left + 1, rect.top + rect.Height() / 2, rect.right - 1, rect.bottom};
-        dc.DrawEdge(&line, EDGE_ETCHED, BF_TOP);
-        return;
-    }
-    const bool selected = (state & ODS_SELECTED) != 0;
-    const bool grayed = (state & (ODS_GRAYED | ODS_DISABLED)) != 0;
-    dc.FillSolidRect(rect, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
-    COLORREF textColor = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
-    if (grayed) {
-        textColor = GetSysColor(COLOR_GRAYTEXT);
-    }
-    if ((state & ODS_CHECKED) != 0) {
-        const int x = rect.left + 6;
-        const int y = rect.top + (rect.Height() - 7) / 2;
-        constexpr int kTick[7] = {2, 3, 4, 3, 2, 1, 0};
-        for (int column = 0; column < 7; ++column) {
-            dc.FillSolidRect(x + column, y + kTick[column], 1, 3, textColor);
-        }
-    }
-    CFont font;
-    font.CreateStockObject(DEFAULT_GUI_FONT);
-    dc.SelectObject(&font);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(textColor);
-    RECT textRect{rect.left + 20, rect.top, rect.right - 16, rect.bottom};
-    dc.DrawText(LabelOf(item.text), &textRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    dc.DrawText(AcceleratorOf(item.text), &textRect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    DRAWITEMSTRUCT draw;
+    draw.CtlType = ODT_MENU;
+    draw.itemID = static_cast<UINT>(item.IsPopup() ? 0xFFFFFFFF : item.id);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = state;
+    draw.hwndItem = reinterpret_cast<HWND>(m_menu);
+    draw.hDC = dc.GetSafeHdc();
+    draw.rcItem = rect;
+    draw.itemData = item.itemData;
+    SendOwnerDraw(m_tracking->owner, WM_DRAWITEM, m_menu, &draw);
 }
 
 void PopupMenuWidget::PlaceAt(QPoint at, UINT flags) {
@@ -364,6 +292,10 @@ void PopupMenuWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.drawImage(0, 0, m_surface);
 }
 
+bool PopupMenuWidget::IsOver(QPoint global) const {
+    return geometry().contains(global);
+}
+
 int PopupMenuWidget::ItemAt(QPoint local) const {
     for (std::size_t i = 0; i < m_itemRects.size(); ++i) {
         const RECT& r = m_itemRects[i];
@@ -379,7 +311,8 @@ bool PopupMenuWidget::IsSelectable(int item) const {
     if (!record || item < 0 || static_cast<std::size_t>(item) >= record->items.size()) {
         return false;
     }
-    return !record->items[static_cast<std::size_t>(item)].IsSeparator();
+    const MenuItem& entry = record->items[static_cast<std::size_t>(item)];
+    return (entry.flags & MF_OWNERDRAW) != 0 && !entry.IsSeparator();
 }
 
 void PopupMenuWidget::SetHot(int item) {
@@ -416,132 +349,48 @@ void PopupMenuWidget::MoveHot(int step) {
     }
 }
 
-void PopupMenuWidget::OpenSubmenu(int item, bool selectFirst) {
-    const MenuRecord* record = menu_registry::Find(m_menu);
-    if (!record || item < 0 || static_cast<std::size_t>(item) >= record->items.size()) {
-        return;
-    }
-    const MenuItem& entry = record->items[static_cast<std::size_t>(item)];
-    const UINT disabledBits = MF_GRAYED | MF_DISABLED;
-    if (!entry.IsPopup() || (entry.flags & disabledBits) != 0 || m_childItem == item) {
-        return;
-    }
-    CloseSubmenu();
-    const MenuRecord* sub = menu_registry::Find(entry.Popup());
-    if (!sub || sub->items.empty()) {
-        return;
-    }
-    m_child.reset(new PopupMenuWidget(entry.Popup(), m_tracking, this));
-    m_childItem = item;
-    const RECT& r = m_itemRects[static_cast<std::size_t>(item)];
-    TieToParentSurface(m_child.get(), this);
-    m_child->PlaceAt(mapToGlobal(QPoint(r.right, r.top - kBorder)), TPM_LEFTALIGN);
-    m_child->show();
-    if (selectFirst) {
-        m_child->MoveHot(1);
-    }
-}
-
-// The submenu goes at once from the screen, its object when the event being handled is done:
-// Escape or Left arrive at the submenu itself, which must not be deleted inside its own handler.
-void PopupMenuWidget::CloseSubmenu() {
-    if (!m_child) {
-        return;
-    }
-    PopupMenuWidget* child = m_child.release();
-    child->CloseSubmenu();
-    child->m_parentPopup = nullptr; // its closing must not end the tracking
-    child->hide();
-    child->deleteLater();
-    m_childItem = -1;
-    InnermostPopup() = this;
-}
-
-PopupMenuWidget* PopupMenuWidget::LevelAt(QPoint global) {
-    for (PopupMenuWidget* level = this; level; level = level->m_parentPopup) {
-        if (level->geometry().contains(global)) {
-            return level;
-        }
-    }
-    return nullptr;
-}
-
 void PopupMenuWidget::Choose(int item) {
     const MenuRecord* record = menu_registry::Find(m_menu);
     if (!record || item < 0 || static_cast<std::size_t>(item) >= record->items.size()) {
         return;
     }
     const MenuItem& entry = record->items[static_cast<std::size_t>(item)];
-    if (entry.IsPopup()) {
-        OpenSubmenu(item, true);
-        return;
-    }
-    // Separators, grayed and disabled items cannot be chosen; the popup stays open.
-    if (entry.IsSeparator() || (entry.flags & (MF_GRAYED | MF_DISABLED)) != 0) {
+    // Separators, popups, grayed and disabled items cannot be chosen; the popup stays open.
+    if (entry.IsSeparator() || entry.IsPopup() || (entry.flags & (MF_GRAYED | MF_DISABLED)) != 0) {
         return;
     }
     Finish(static_cast<UINT>(entry.id));
 }
 
-// Ends the whole tracking, from whichever level.
 void PopupMenuWidget::Finish(UINT command) {
     if (m_tracking->finished) {
         return;
     }
     m_tracking->finished = true;
     m_tracking->command = command;
-    PopupMenuWidget* root = this;
-    while (root->m_parentPopup) {
-        root = root->m_parentPopup;
-    }
-    root->CloseSubmenu();
-    root->hide();
+    hide();
     m_tracking->loop->quit();
 }
 
-// The open levels grab the pointer, so the innermost one hears every event; it hands each to the
-// level under the pointer.
+// The popup grabs the pointer, so it hears every event, inside it or not; off the popup nothing
+// is hot.
 void PopupMenuWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
     if ((global - m_tracking->openedAt).manhattanLength() >= kArmDistance) {
         m_tracking->armed = true;
     }
-    PopupMenuWidget* level = LevelAt(global);
-    if (!level) {
-        // Off the popup: keep the path to an open submenu lit, else nothing is hot.
-        if (m_childItem < 0) {
-            SetHot(-1);
-        }
-        return;
-    }
-    level->HoverAt(level->mapFromGlobal(global));
-}
-
-void PopupMenuWidget::HoverAt(QPoint local) {
-    const int item = ItemAt(local);
-    if (item < 0) {
-        if (m_childItem < 0) {
-            SetHot(-1);
-        }
-        return;
-    }
-    SetHot(item);
-    if (item != m_childItem) {
-        CloseSubmenu();
-        OpenSubmenu(item, false);
-    }
+    SetHot(IsOver(global) ? ItemAt(mapFromGlobal(global)) : -1);
 }
 
 void PopupMenuWidget::mousePressEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
-    PopupMenuWidget* level = LevelAt(global);
-    if (!level) {
-        // Outside every level: the popup is dismissed and the press goes nowhere.
+    if (!IsOver(global)) {
+        // Outside the popup: it is dismissed and the press goes nowhere.
         Finish(0);
         return;
     }
     m_tracking->armed = true;
-    level->HoverAt(level->mapFromGlobal(global));
+    SetHot(ItemAt(mapFromGlobal(global)));
 }
 
 void PopupMenuWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -553,13 +402,12 @@ void PopupMenuWidget::mouseReleaseEvent(QMouseEvent* event) {
     if ((global - m_tracking->openedAt).manhattanLength() >= kArmDistance) {
         m_tracking->armed = true;
     }
-    PopupMenuWidget* level = LevelAt(global);
-    if (!m_tracking->armed || !level) {
+    if (!m_tracking->armed || !IsOver(global)) {
         return;
     }
-    const int item = level->ItemAt(level->mapFromGlobal(global));
+    const int item = ItemAt(mapFromGlobal(global));
     if (item >= 0) {
-        level->Choose(item);
+        Choose(item);
     }
 }
 
@@ -579,20 +427,7 @@ void PopupMenuWidget::keyPressEvent(QKeyEvent* event) {
         m_hot = -1;
         MoveHot(-1);
         break;
-    case Qt::Key_Right:
-        OpenSubmenu(m_hot, true);
-        break;
-    case Qt::Key_Left:
-        if (m_parentPopup) {
-            m_parentPopup->CloseSubmenu();
-        }
-        break;
     case Qt::Key_Escape:
-        // Escape closes one level; at the top it dismisses the popup.
-        if (m_parentPopup) {
-            m_parentPopup->CloseSubmenu();
-            break;
-        }
         Finish(0);
         break;
     case Qt::Key_Return:
@@ -608,10 +443,5 @@ void PopupMenuWidget::keyPressEvent(QKeyEvent* event) {
 void PopupMenuWidget::closeEvent(QCloseEvent* event) {
     // Closed from outside (a click elsewhere, the window system): the popup is dismissed.
     event->accept();
-    if (m_parentPopup) {
-        PopupMenuWidget* parent = m_parentPopup;
-        QTimer::singleShot(0, parent, [parent] { parent->CloseSubmenu(); });
-        return;
-    }
     Finish(0);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// The window that shows a tracked popup menu: one per open level (the popup and the submenus
-// opened from it). It asks the owner window to measure and draw owner-drawn items, draws plain
-// items itself, and runs the tracking loop until an item is chosen or the popup is dismissed.
-// Internal to the platform layer; CMenu::TrackPopupMenu is its public face.
+// The window that shows a tracked popup menu. Its items are owner-drawn: it asks the owner window
+// to measure and draw them (other items take no room, and a popup item is not opened), and runs
+// the tracking loop until an item is chosen or the popup is dismissed. Internal to the platform
+// layer; CMenu::TrackPopupMenu is its public face.
 
 #include "platform/gui/WinTypes.h"
 
@@ -11,7 +11,6 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class CWnd;
@@ -22,10 +21,10 @@ public:
     // See CMenu::TrackPopupMenu.
     static BOOL Track(HMENU menu, UINT flags, POINT at, CWnd* owner);
 
-    // Tests: runs step from inside the tracking loop once the next popup is on screen; the
-    // innermost open popup, its hot item (-1 when none) and its item rectangles.
+    // Tests: runs step from inside the tracking loop once the next popup is on screen; the open
+    // popup, its hot item (-1 when none) and its item rectangles.
     static void OnNextShowForTesting(std::function<void()> step);
-    static PopupMenuWidget* Innermost();
+    static PopupMenuWidget* Current();
     int HotItem() const { return m_hot; }
     RECT ItemRect(int item) const;
     HMENU Menu() const { return m_menu; }
@@ -44,30 +43,23 @@ protected:
 private:
     struct Tracking;
 
-    PopupMenuWidget(HMENU menu, Tracking* tracking, PopupMenuWidget* parentPopup);
+    PopupMenuWidget(HMENU menu, Tracking* tracking);
 
     void Measure();
     void Render();
     void DrawItem(int item);
-    void DrawPlainItem(int item, CWnd* owner, const RECT& rect, UINT state);
     void PlaceAt(QPoint at, UINT flags);
 
+    bool IsOver(QPoint global) const;
     int ItemAt(QPoint local) const;
-    PopupMenuWidget* LevelAt(QPoint global);
-    void HoverAt(QPoint local);
     bool IsSelectable(int item) const;
     void SetHot(int item);
     void MoveHot(int step);
-    void OpenSubmenu(int item, bool selectFirst);
-    void CloseSubmenu();
     void Choose(int item);
     void Finish(UINT command);
 
     HMENU m_menu = nullptr;
     Tracking* m_tracking = nullptr;
-    PopupMenuWidget* m_parentPopup = nullptr;
-    std::unique_ptr<PopupMenuWidget> m_child;
-    int m_childItem = -1;
     std::vector<RECT> m_itemRects;
     QImage m_surface;
     int m_hot = -1;

@@ -184,19 +184,6 @@ bool ScrollBarClass::DefProc(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lPar
         Clamp();
         Sync();
         return true;
-    case SBM_GETRANGE:
-        if (wParam) {
-            *reinterpret_cast<int*>(wParam) = m_min;
-        }
-        if (lParam) {
-            *reinterpret_cast<int*>(lParam) = m_max;
-        }
-        return true;
-    case SBM_ENABLE_ARROWS:
-        m_arrowsDisabled = wParam == ESB_DISABLE_BOTH;
-        Sync();
-        *result = TRUE;
-        return true;
     case WM_ERASEBKGND:
         *result = TRUE; // the Qt scroll bar paints the whole control
         return true;

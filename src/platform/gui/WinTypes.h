@@ -353,6 +353,14 @@ struct DRAWITEMSTRUCT {
     UINT_PTR itemData = 0;
 };
 
+// The header every WM_NOTIFY notification starts with (lParam points to it; wParam is the
+// sender's id): the sending control, its id and the notification code.
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
+
 // Scroll bars.
 constexpr int SB_CTL = 2;
 constexpr UINT SB_LINEUP = 0;
@@ -375,12 +383,8 @@ constexpr DWORD SBS_VERT = 0x0001;
 constexpr UINT SBM_SETPOS = 0x00E0;
 constexpr UINT SBM_GETPOS = 0x00E1;
 constexpr UINT SBM_SETRANGE = 0x00E2;
-constexpr UINT SBM_GETRANGE = 0x00E3;
-constexpr UINT SBM_ENABLE_ARROWS = 0x00E4;
 constexpr UINT SBM_SETSCROLLINFO = 0x00E9;
 constexpr UINT SBM_GETSCROLLINFO = 0x00EA;
-constexpr UINT ESB_ENABLE_BOTH = 0x0000;
-constexpr UINT ESB_DISABLE_BOTH = 0x0003;
 
 struct SCROLLINFO {
     UINT cbSize = 28;
@@ -458,7 +462,6 @@ constexpr UINT IDC_HAND = 32649;
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_ICONERROR = 0x0010;
 constexpr UINT MB_ICONWARNING = 0x0030;
-constexpr UINT MB_ICONINFORMATION = 0x0040;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDHELP = 9;

@@ -298,7 +298,7 @@ void CLumStatic::OnTimer(UINT_PTR id) {
 void CLumStatic::OnLButtonDown(UINT flags, POINT point) {
     if (m_notifyParent) {
         if (CWnd* parent = GetParent()) {
-            LumNotifyHeader header;
+            NMHDR header;
             header.hwndFrom = m_hWnd;
             header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
             header.code = kClickNotification;

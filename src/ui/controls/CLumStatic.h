@@ -15,14 +15,6 @@
 
 class CDC;
 
-// WORKAROUND until the platform's WinTypes.h offers NMHDR: the header of a WM_NOTIFY notification,
-// laid out as the platform's (sender window, sender id, code).
-struct LumNotifyHeader {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    UINT code = 0;
-};
-
 enum class LinkKind : int { None = 0, Web = 1, Mailto = 2 };
 enum class BlinkKind : int { None = 0, Text = 1, Background = 2 };
 

@@ -89,12 +89,4 @@ int PointSizeToTenths(int points, int dpiX) {
     return static_cast<int>((static_cast<std::int64_t>(kReferenceDpi) * 10 * points) / dpiX);
 }
 
-LONG PointSizeToHeight(int points, int dpiX, int dpiY) {
-    const std::int64_t tenths = PointSizeToTenths(points, dpiX);
-    const std::int64_t product = tenths * dpiY;
-    // Rounded to the nearest pixel, halves away from zero.
-    const std::int64_t pixels = product >= 0 ? (product + 360) / 720 : -((-product + 360) / 720);
-    return static_cast<LONG>(-pixels);
-}
-
 } // namespace LabelLayout

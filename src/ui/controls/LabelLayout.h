@@ -30,11 +30,9 @@ struct GradientBand {
 // reaches the right edge. An empty or inverted area gives no band.
 std::vector<GradientBand> GradientBands(const RECT& area, COLORREF left, COLORREF right);
 
-// The description height (character height in pixels, negative) of `points` points, rendered so
-// that it is the height those points have at 96 dots per inch whatever the screen's resolution:
-// the size is first scaled by 96 / dpiX into tenths of a point, then converted at dpiY.
-LONG PointSizeToHeight(int points, int dpiX, int dpiY);
-// The first step alone: tenths of a point that give `points` points' 96-dpi height at dpiX.
+// Tenths of a point that give `points` points the height they have at 96 dots per inch whatever
+// the screen's resolution: the size scaled by 96 / dpiX, for CFont::CreatePointFont to convert at
+// the context's vertical resolution.
 int PointSizeToTenths(int points, int dpiX);
 
 } // namespace LabelLayout

@@ -106,7 +106,7 @@ BOOL CMainFrame::OnInitDialog() {
     CreateEmptyListLabel();
 
     const std::u16string title = LoadStringResource(res::kStrTitle);
-    m_tray.AddTrayIcon(this, title, m_icon);
+    m_tray.AddTrayIcon(this, UM_TRAY_NOTIFY, title, m_icon);
     SetWindowText(title);
 
     for (CRemDev& row : m_rows)

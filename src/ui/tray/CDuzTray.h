@@ -22,6 +22,6 @@ public:
     ~CDuzTray() override;
 
     // Opens the popup at the pointer for mainWindow, which gets the chosen command afterwards as
-    // WM_COMMAND (ID_TRAY_DISPLAY or ID_TRAY_EXIT); returns when the popup has closed.
+    // WM_COMMAND (res::kCmdOpen or res::kCmdExit); returns when the popup has closed.
     void ShowTrayMenu(CWnd& mainWindow, TrayMenuTexts& texts);
 };

@@ -7,10 +7,10 @@
 #include "platform/gui/CWnd.h"
 #include "platform/gui/Resources.h"
 #include "platform/gui/SystemMetrics.h"
+#include "resources/ResourceIds.h"
 #include "ui/tray/GxMenuMemDC.h"
 #include "ui/tray/MenuHandleList.h"
 #include "ui/tray/OsVersionClass.h"
-#include "ui/tray/TrayIds.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -596,13 +596,13 @@ void GxMenu::ReleaseMenu() {
     }
 }
 
-void GxMenu::AddTrayIcon(CWnd* owner, std::u16string_view tip, HICON icon) {
+void GxMenu::AddTrayIcon(CWnd* owner, UINT callbackMessage, std::u16string_view tip, HICON icon) {
     m_notifyIconData = NOTIFYICONDATAW{};
     m_notifyIconData.cbSize = NOTIFYICONDATAW_SIZE;
     m_notifyIconData.hWnd = owner ? owner->GetSafeHwnd() : nullptr;
-    m_notifyIconData.uID = kTrayIconId;
+    m_notifyIconData.uID = res::kMenuTray;
     m_notifyIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_notifyIconData.uCallbackMessage = kTrayNotifyMessage;
+    m_notifyIconData.uCallbackMessage = callbackMessage;
     m_notifyIconData.hIcon = icon;
     // The field holds 127 units and the terminator; a longer title is cut, never split inside
     // a surrogate pair.
@@ -619,6 +619,6 @@ void GxMenu::RemoveTrayIcon(CWnd* owner) {
     if (owner) {
         m_notifyIconData.hWnd = owner->GetSafeHwnd();
     }
-    m_notifyIconData.uID = kTrayIconId;
+    m_notifyIconData.uID = res::kMenuTray;
     m_notifyResult = Shell_NotifyIconW(NIM_DELETE, &m_notifyIconData);
 }

@@ -70,9 +70,10 @@ public:
     // Each channel moved the fraction f towards white; f outside (0, 1] leaves the colour alone.
     static COLORREF LightenColor(double f, COLORREF color);
 
-    // The notification-area icon (id 159, callback UM_TRAY_NOTIFY) for owner, with the tip cut to
-    // its field. The desktop's answer is kept, not acted on.
-    void AddTrayIcon(CWnd* owner, std::u16string_view tip, HICON icon);
+    // The notification-area icon for owner (its id is the popup's menu resource, 159), reporting
+    // the pointer with callbackMessage, with the tip cut to its field. The desktop's answer is
+    // kept, not acted on.
+    void AddTrayIcon(CWnd* owner, UINT callbackMessage, std::u16string_view tip, HICON icon);
     // Removes it; owner null means the window the icon was added for.
     void RemoveTrayIcon(CWnd* owner = nullptr);
     BOOL TrayRequestResult() const { return m_notifyResult; }

@@ -2,9 +2,9 @@
 
 #include "platform/gui/CTrayIcon.h"
 #include "platform/gui/CWnd.h"
+#include "resources/ResourceIds.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"
-#include "ui/tray/TrayIds.h"
 
 LRESULT HandleTrayNotify(TrayCommandTarget& target, CDuzTray& trayMenu, TrayMenuTexts& texts,
                          WPARAM /*wParam*/, LPARAM lParam) {
@@ -22,11 +22,11 @@ LRESULT HandleTrayNotify(TrayCommandTarget& target, CDuzTray& trayMenu, TrayMenu
 }
 
 BOOL HandleTrayCommand(TrayCommandTarget& target, UINT commandId) {
-    if (commandId == ID_TRAY_DISPLAY) {
+    if (commandId == res::kCmdOpen) {
         TrayDisplay(target);
         return TRUE;
     }
-    if (commandId == ID_TRAY_EXIT) {
+    if (commandId == res::kCmdExit) {
         TrayExit(target);
         return TRUE;
     }
@@ -49,5 +49,5 @@ void TrayExit(TrayCommandTarget& target) {
 bool CanHideToTray(const CDuzTray& trayMenu) {
     // The icon is kept even when the desktop had no tray at the time it was added, and appears
     // when one turns up; what counts is that it was asked for and a tray is there now.
-    return trayMenu.TrayIconRecord().uID == kTrayIconId && IsNotificationAreaAvailable() != FALSE;
+    return trayMenu.TrayIconRecord().uID == res::kMenuTray && IsNotificationAreaAvailable() != FALSE;
 }

@@ -3,7 +3,7 @@
 // The main window's handling of the tray: the icon's callback message and the popup's two
 // commands. Typical use in the main window:
 //
-//     OnInitDialog:   m_trayMenu.AddTrayIcon(this, LoadSkinText(107), GetIcon(FALSE));
+//     OnInitDialog:   m_trayMenu.AddTrayIcon(this, UM_TRAY_NOTIFY, LoadSkinText(107), GetIcon(FALSE));
 //     WindowProc:     if (message == UM_TRAY_NOTIFY)
 //                         return HandleTrayNotify(*this, m_trayMenu, m_trayTexts, wParam, lParam);
 //     OnCommand:      if (HandleTrayCommand(*this, LOWORD(wParam))) return TRUE;
@@ -21,7 +21,7 @@ struct TrayMenuTexts;
 LRESULT HandleTrayNotify(TrayCommandTarget& target, CDuzTray& trayMenu, TrayMenuTexts& texts, WPARAM wParam,
                          LPARAM lParam);
 
-// WM_COMMAND from the popup: ID_TRAY_DISPLAY or ID_TRAY_EXIT; FALSE for any other command.
+// WM_COMMAND from the popup: res::kCmdOpen or res::kCmdExit; FALSE for any other command.
 BOOL HandleTrayCommand(TrayCommandTarget& target, UINT commandId);
 
 // Display: the window centred, shown, in front and active.
