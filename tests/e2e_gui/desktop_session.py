@@ -107,8 +107,7 @@ class Desktop:
                         PATH=f"{self.fake_bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
                         QT_QPA_PLATFORM="xcb", HOME=str(self.dir))
         self.env.pop("QUELLMARK_MESSAGE_BOX_LOG", None)
-        self._start(["openbox", "--sm-disable"])
-        self._wait_for(lambda: self._xprop_root("_NET_SUPPORTING_WM_CHECK"), "openbox", timeout=30)
+        self._start_window_manager()
         if tray and shutil.which("trayer"):
             self._start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "64",
                          "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"])
@@ -130,9 +129,23 @@ class Desktop:
                 number += chunk
         return ":" + number.decode().strip()
 
-    def _start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   **kwargs)
+    def _start_window_manager(self, attempts=3):
+        """openbox, started again when it has not taken the screen after a while: on a loaded CI
+        machine a start was seen to hang now and then. Its own messages come with the failure."""
+        log_path = self.dir / "openbox.log"
+        for attempt in range(attempts):
+            with open(log_path, "ab") as log:
+                openbox = self._start(["openbox", "--sm-disable"], stderr=log)
+            try:
+                self._wait_for(lambda: self._xprop_root("_NET_SUPPORTING_WM_CHECK"), "openbox", timeout=15)
+                return
+            except RuntimeError:
+                stop_process(openbox)
+                self.processes.remove(openbox)
+        raise RuntimeError(f"openbox not ready after {attempts} starts: {log_path.read_text(errors='replace')!r}")
+
+    def _start(self, argv, stderr=subprocess.DEVNULL, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=stderr, **kwargs)
         self.processes.append(process)
         return process
 
