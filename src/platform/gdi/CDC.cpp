@@ -704,3 +704,26 @@ BOOL CDC::DrawImage(const Image& image, const RECT& destination) {
     painter.drawImage(QRectF(target), pixels, QRectF(QPointF(0, 0), QSizeF(pixels.size())));
     return TRUE;
 }
+
+// The point-size font constructors live beside the device context whose vertical resolution turns
+// points into pixels, so fonts need nothing of device contexts.
+BOOL CFont::CreatePointFont(int pointTenths, std::u16string_view faceName, CDC* dc) {
+    LOGFONT logFont;
+    logFont.lfHeight = pointTenths;
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    const std::size_t length = std::min<std::size_t>(faceName.size(), LF_FACESIZE - 1);
+    std::copy_n(faceName.begin(), length, logFont.lfFaceName);
+    return CreatePointFontIndirect(&logFont, dc);
+}
+
+BOOL CFont::CreatePointFontIndirect(const LOGFONT* logFont, CDC* dc) {
+    if (logFont == nullptr) {
+        return FALSE;
+    }
+    const int dpiY = dc != nullptr ? dc->GetDeviceCaps(LOGPIXELSY) : DisplayDevice::LogPixelsY();
+    LOGFONT sized = *logFont;
+    const int pixels = MulDiv(logFont->lfHeight, dpiY, 720);
+    sized.lfHeight = pixels < 0 ? pixels : -pixels;
+    return CreateFontIndirect(&sized);
+}

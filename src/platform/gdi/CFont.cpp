@@ -1,6 +1,5 @@
 #include "platform/gdi/CFont.h"
 
-#include "platform/gdi/CDC.h"
 #include "platform/gdi/FontMapper.h"
 #include "platform/gdi/SystemMetrics.h"
 
@@ -13,27 +12,6 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* logFont) {
     m_logFont = *logFont;
     m_font = std::make_shared<const QFont>(FontMapper::ToQFont(m_logFont));
     return TRUE;
-}
-
-BOOL CFont::CreatePointFont(int pointTenths, std::u16string_view faceName, CDC* dc) {
-    LOGFONT logFont;
-    logFont.lfHeight = pointTenths;
-    logFont.lfWeight = FW_NORMAL;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    const std::size_t length = std::min<std::size_t>(faceName.size(), LF_FACESIZE - 1);
-    std::copy_n(faceName.begin(), length, logFont.lfFaceName);
-    return CreatePointFontIndirect(&logFont, dc);
-}
-
-BOOL CFont::CreatePointFontIndirect(const LOGFONT* logFont, CDC* dc) {
-    if (logFont == nullptr) {
-        return FALSE;
-    }
-    const int dpiY = dc != nullptr ? dc->GetDeviceCaps(LOGPIXELSY) : DisplayDevice::LogPixelsY();
-    LOGFONT sized = *logFont;
-    const int pixels = MulDiv(logFont->lfHeight, dpiY, 720);
-    sized.lfHeight = pixels < 0 ? pixels : -pixels;
-    return CreateFontIndirect(&sized);
 }
 
 BOOL CFont::CreateStockObject(int stockId) {
