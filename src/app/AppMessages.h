@@ -4,7 +4,7 @@
 // all four; the notification icon posts UM_TRAY_NOTIFY and the scan worker's notification sends
 // UM_SCAN_DONE.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 // wParam: the icon's id (159, not used); lParam: the mouse message in the low word. Result 1.
 inline constexpr UINT UM_TRAY_NOTIFY = WM_USER + 0x1025;

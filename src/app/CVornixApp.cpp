@@ -3,7 +3,7 @@
 #include "app/InstanceMarker.h"
 #include "app/ProcessObjects.h"
 #include "platform/gui/CWnd.h"
-#include "platform/gui/TerminationSignals.h"
+#include "platform/shell/TerminationSignals.h"
 #include "resources/ResourceIds.h"
 #include "skin/ImageStore.h"
 #include "ui/main_window/CMainFrame.h"

@@ -8,9 +8,9 @@
 #include "discovery/AdapterTable.h"
 #include "discovery/DeviceTable.h"
 #include "discovery/ScanContext.h"
-#include "platform/gui/SingleInstance.h"
 #include "platform/net/LinuxAdapterSource.h"
 #include "platform/net/UdpSocketFactory.h"
+#include "platform/shell/SingleInstance.h"
 
 #include <string>
 #include <vector>

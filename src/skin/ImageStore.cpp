@@ -1,8 +1,8 @@
 #include "skin/ImageStore.h"
 
-#include "platform/gui/Image.h"
-#include "platform/gui/MessageBox.h"
-#include "platform/gui/Resources.h"
+#include "platform/gdi/Image.h"
+#include "platform/shell/MessageBox.h"
+#include "platform/shell/Resources.h"
 
 #include <cstdlib>
 #include <forward_list>

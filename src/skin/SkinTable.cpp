@@ -1,7 +1,7 @@
 #include "skin/SkinTable.h"
 
-#include "platform/gui/MessageBox.h"
-#include "platform/gui/Resources.h"
+#include "platform/shell/MessageBox.h"
+#include "platform/shell/Resources.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // colours, font sizes and captions there and read them by id at the point of use, so the look is
 // changed by editing the table. Nothing is cached: each call reads its entry afresh.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <string>
 

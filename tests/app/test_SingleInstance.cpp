@@ -1,6 +1,6 @@
 // The single-instance channel. Every test works in a private directory of its own, removed at the
 // end, so no file is left behind and a running program is never met.
-#include "platform/gui/SingleInstance.h"
+#include "platform/shell/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 // Small fixtures of the controls' tests: decoded test images, a skinned parent window that hands
 // its composed picture to its buttons and records what its children tell it, and pixel reading.
 
-#include "platform/gui/CBitmap.h"
-#include "platform/gui/CDC.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/Image.h"
 #include "platform/gui/CPaintDC.h"
 #include "platform/gui/CWnd.h"
-#include "platform/gui/Image.h"
 #include "ui/controls/CLumButton.h"
 #include "ui/controls/CLumStatic.h"
 

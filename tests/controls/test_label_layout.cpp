@@ -1,7 +1,7 @@
 // The label's layout rules without a window: style flags, gradient bands, point sizes.
-#include "platform/gui/CDC.h"
-#include "platform/gui/CFont.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "ui/controls/LabelLayout.h"
 
 #include <gtest/gtest.h>

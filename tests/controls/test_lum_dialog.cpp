@@ -1,8 +1,8 @@
 // The controls attached the way the windows attach them: members of a dialog made from the row
 // panel's template, subclassed by control id.
 #include "ControlsTestSupport.h"
+#include "platform/gdi/CFont.h"
 #include "platform/gui/CDialog.h"
-#include "platform/gui/CFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The label on the offscreen desktop: setters, painting, layout flags, blinking and clicks.
 #include "ControlsTestSupport.h"
 #include "FakeOpener.h"
-#include "platform/gui/CFont.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "ui/controls/LabelLayout.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Opening addresses with the desktop's default handler.
 #include "FakeOpener.h"
-#include "platform/gui/Shell.h"
+#include "platform/shell/Shell.h"
 
 #include <gtest/gtest.h>
 

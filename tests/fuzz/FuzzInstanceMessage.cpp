@@ -1,6 +1,6 @@
 // The single-instance channel over any message a local process may send: no fault, and the window
 // is raised exactly when the message begins with the raise request.
-#include "platform/gui/SingleInstance.h"
+#include "platform/shell/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <cstdlib>

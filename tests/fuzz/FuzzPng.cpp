@@ -1,6 +1,6 @@
 // PNG loading as the image store does it, over any bytes: no fault, and a picture comes out at most
 // 4096 x 4096 pixels (0 x 0 when refused).
-#include "platform/gui/Image.h"
+#include "platform/gdi/Image.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The skin's number readers (LoadSkinInt, LoadSkinRect, LoadSkinColor) over any string-table
 // text. The table is this file's: the input, as UTF-16 units, is the text of every id.
-#include "platform/gui/MessageBox.h"
-#include "platform/gui/Resources.h"
+#include "platform/shell/MessageBox.h"
+#include "platform/shell/Resources.h"
 #include "skin/SkinTable.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The string table's reader over any text: no fault, ids in the 16-bit range, no empty texts.
-#include "platform/gui/Resources.h"
+#include "platform/shell/Resources.h"
 
 #include <cstdlib>
 

@@ -3,9 +3,9 @@
 // Helpers shared by the drawing-context tests: an off-screen context over a bitmap, pixel reads
 // and the box of pixels a drawing changed.
 
-#include "platform/gui/CBitmap.h"
-#include "platform/gui/CDC.h"
-#include "platform/gui/Image.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/Image.h"
 
 #include <QBuffer>
 #include <QColor>

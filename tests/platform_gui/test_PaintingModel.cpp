@@ -1,9 +1,9 @@
 // The painting model: surfaces, the paint cycle (erase, paint, present), immediate drawing, and
 // transparent children showing their parent's pixels.
-#include "platform/gui/CDC.h"
-#include "platform/gui/CRgn.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CRgn.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/CWnd.h"
-#include "platform/gui/SystemMetrics.h"
 
 #include <QCoreApplication>
 #include <QImage>

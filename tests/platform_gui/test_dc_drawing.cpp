@@ -1,12 +1,12 @@
 // Drawing-context shapes, block copies, images, clipping and the isolation of context state.
 
 #include "DcTestSupport.h"
-#include "platform/gui/CBrush.h"
-#include "platform/gui/CFont.h"
-#include "platform/gui/CPen.h"
-#include "platform/gui/CRgn.h"
-#include "platform/gui/CSurfaceDC.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/CBrush.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/CPen.h"
+#include "platform/gdi/CRgn.h"
+#include "platform/gdi/CSurfaceDC.h"
+#include "platform/gdi/SystemMetrics.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

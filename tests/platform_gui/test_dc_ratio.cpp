@@ -2,12 +2,12 @@
 // coordinate stays logical, text is drawn at the device's resolution and pictures come from their
 // double-size version when there is one.
 #include "DcTestSupport.h"
-#include "platform/gui/CBitmap.h"
-#include "platform/gui/CDC.h"
-#include "platform/gui/CFont.h"
-#include "platform/gui/CSurfaceDC.h"
-#include "platform/gui/DeviceRatio.h"
-#include "platform/gui/Image.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/CSurfaceDC.h"
+#include "platform/gdi/DeviceRatio.h"
+#include "platform/gdi/Image.h"
 
 #include <QBuffer>
 #include <QPainter>

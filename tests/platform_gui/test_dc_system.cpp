@@ -1,9 +1,9 @@
 // System colours, system metrics, device capabilities and the point-to-pixel arithmetic.
 
 #include "DcTestSupport.h"
-#include "platform/gui/CBrush.h"
-#include "platform/gui/CFont.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/CBrush.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/SystemMetrics.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -2,8 +2,8 @@
 // backgrounds and rotation.
 
 #include "DcTestSupport.h"
-#include "platform/gui/CFont.h"
-#include "platform/gui/FontMapper.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/FontMapper.h"
 
 #include <QFont>
 #include <QFontDatabase>

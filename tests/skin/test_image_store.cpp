@@ -1,6 +1,6 @@
 // The image store against the test resources: PNG 901 (3 x 2 RGBA), 902 (4 x 5 RGB), and 900,
 // which holds bytes that are no picture.
-#include "platform/gui/Image.h"
+#include "platform/gdi/Image.h"
 #include "skin/ImageStore.h"
 
 #include <cstdlib>

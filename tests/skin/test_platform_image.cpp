@@ -1,6 +1,6 @@
 // Image decoding and the message box's headless log line.
-#include "platform/gui/Image.h"
-#include "platform/gui/MessageBox.h"
+#include "platform/gdi/Image.h"
+#include "platform/shell/MessageBox.h"
 
 #include <QApplication>
 #include <QBuffer>

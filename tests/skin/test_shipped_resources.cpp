@@ -1,7 +1,7 @@
 // The resources compiled into the program: every picture at its size and pixel format, every
 // string-table entry with its text, the dialog templates, the icon and the cursor.
-#include "platform/gui/Image.h"
-#include "platform/gui/Resources.h"
+#include "platform/gdi/Image.h"
+#include "platform/shell/Resources.h"
 #include "resources/ResourceIds.h"
 
 #include <QFile>

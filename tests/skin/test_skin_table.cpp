@@ -1,5 +1,5 @@
 // The string-table readers against the test table in data/test_strings.txt.
-#include "platform/gui/Resources.h"
+#include "platform/shell/Resources.h"
 #include "skin/SkinTable.h"
 
 #include <cstdlib>

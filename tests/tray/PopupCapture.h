@@ -3,8 +3,8 @@
 // Opens a menu as a tracked popup (no owner, TPM_RETURNCMD), presses keys in it and keeps a
 // picture of the popup before the first key and after each one.
 
-#include "platform/gui/CMenu.h"
-#include "platform/gui/PopupMenuWidget.h"
+#include "platform/menu/CMenu.h"
+#include "platform/menu/PopupMenuWidget.h"
 
 #include <QColor>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Platform menus: handles, items by position and by command, popups, destruction.
 #include "PopupCapture.h"
-#include "platform/gui/CMenu.h"
+#include "platform/menu/CMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What the owner-drawn popup measures and draws, seen through the tracked popup's pixels.
 #include "MenuTestSupport.h"
 #include "PopupCapture.h"
-#include "platform/gui/CDC.h"
-#include "platform/gui/CFont.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/SystemMetrics.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,7 +1,7 @@
 // Item texts: replaced by command id across popups, and accelerators lined up.
 #include "MenuTestSupport.h"
-#include "platform/gui/CDC.h"
-#include "platform/gui/CFont.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The menu resource from its readable source to the tree of owner-drawn menus.
 #include "MenuTemplateCompiler.h"
 #include "MenuTestSupport.h"
-#include "platform/gui/CMenu.h"
-#include "platform/gui/Resources.h"
+#include "platform/menu/CMenu.h"
+#include "platform/shell/Resources.h"
 #include "ui/tray/MenuHandleList.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The notification-area icon: its record, its tip and its clicks as callback messages.
 #include "TrayTestWindow.h"
-#include "platform/gui/CTrayIcon.h"
-#include "platform/gui/Resources.h"
+#include "platform/shell/CTrayIcon.h"
+#include "platform/shell/Resources.h"
 
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>

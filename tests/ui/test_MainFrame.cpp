@@ -2,7 +2,7 @@
 // and its scrolling, scans, the key filter.
 #include "MainFrameFixture.h"
 #include "app/AppMessages.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 #include <algorithm>
 #include <chrono>

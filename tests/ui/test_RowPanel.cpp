@@ -1,7 +1,7 @@
 // A device row inside the main window: its texts, its hover look driven by the 10 ms timer and the
 // leave notice, and the page its connect button opens.
 #include "MainFrameFixture.h"
-#include "platform/gui/Image.h"
+#include "platform/gdi/Image.h"
 
 #include <QCursor>
 #include <QImage>

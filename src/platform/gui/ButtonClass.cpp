@@ -1,6 +1,6 @@
 #include "platform/gui/ButtonClass.h"
 
-#include "platform/gui/CSurfaceDC.h"
+#include "platform/gdi/CSurfaceDC.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/WindowData.h"
 

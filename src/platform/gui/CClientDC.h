@@ -3,7 +3,7 @@
 // Immediate drawing on a window's client surface outside the paint cycle. Releasing a context
 // that drew has the window shown at once, so what was drawn appears in one piece.
 
-#include "platform/gui/CDC.h"
+#include "platform/gdi/CDC.h"
 
 class CWnd;
 

@@ -3,7 +3,7 @@
 // The exchange between a dialog and its members (DoDataExchange). Here it only attaches members
 // to the dialog's controls by id.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 class CWnd;
 

@@ -1,8 +1,8 @@
 #include "platform/gui/CDialog.h"
 
+#include "platform/gdi/CFont.h"
 #include "platform/gui/ButtonClass.h"
 #include "platform/gui/CDataExchange.h"
-#include "platform/gui/CFont.h"
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/KeyState.h"
 #include "platform/gui/MessageDispatcher.h"

@@ -6,7 +6,7 @@
 // makes it a modeless window (a child when the template has WS_CHILD), hidden unless the
 // template has WS_VISIBLE.
 
-#include "platform/gui/CFont.h"
+#include "platform/gdi/CFont.h"
 #include "platform/gui/CWnd.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 // FALSE), runs a message loop only when InitInstance returned TRUE, and then calls ExitInstance,
 // whose result is the process's exit code.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <string>
 #include <string_view>

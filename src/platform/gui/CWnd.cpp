@@ -1,8 +1,8 @@
 #include "platform/gui/CWnd.h"
 
-#include "platform/gui/CRgn.h"
+#include "platform/gdi/CRgn.h"
+#include "platform/gdi/CSurfaceDC.h"
 #include "platform/gui/CScrollBar.h"
-#include "platform/gui/CSurfaceDC.h"
 #include "platform/gui/Cursor.h"
 #include "platform/gui/FocusMark.h"
 #include "platform/gui/GuiHandles.h"

@@ -9,7 +9,7 @@
 // Threads: everything except SendMessage and PostMessage belongs to the user-interface thread.
 // SendMessage from another thread blocks until the user-interface thread has handled the message.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
 // Pointer cursors: loaded from the program's cursor resources (":/res/CURSOR/N", a PNG with its
 // hot spot in ":/res/CURSOR/N.hotspot", text "x,y") or taken from the system's set.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 // Null when the resource is missing or undecodable. Shared: one per id for the process.
 HCURSOR LoadCursorResource(UINT id);

@@ -7,7 +7,7 @@
 //     "controls": [ { "id": 1000, "class": "button", "style": "0x50010000", "rect": [...], "text": "" } ] }
 // Numbers are JSON numbers or "0x..." strings; class is "button", "static" or "scrollbar".
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <cstdint>
 #include <optional>

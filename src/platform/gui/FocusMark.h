@@ -5,7 +5,7 @@
 // show focus only to those who navigate by keys. A pointer user never sees it, and the window's
 // own pixels are never touched: the mark is laid over them when they are put on screen.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 // The mark's colour (the skin's accent). Until it is set the desktop's highlight colour is used.
 void SetFocusMarkColor(COLORREF colour);

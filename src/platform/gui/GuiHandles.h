@@ -3,7 +3,7 @@
 // What the handles of icons and cursors stand for inside the platform layer, and how the
 // layer's Qt code reads them. Internal to src/platform/gui (the tray and menu code may use it).
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <QCursor>
 #include <QIcon>

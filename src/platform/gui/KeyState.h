@@ -3,7 +3,7 @@
 // The state of the modifier keys at the key message being handled: the high bit is set while the
 // key (VK_SHIFT, VK_CONTROL, VK_MENU) is held.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 SHORT GetKeyState(int virtualKey);
 

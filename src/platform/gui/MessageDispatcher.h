@@ -5,7 +5,7 @@
 // deferred painting, the quit request and the stack of running modal loops.
 // Internal to src/platform/gui.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <QObject>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "platform/gui/StaticClass.h"
 
+#include "platform/gdi/FontMapping.h"
 #include "platform/gui/CWnd.h"
-#include "platform/gui/FontMapping.h"
 #include "platform/gui/WindowData.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // whole step, so a slow swipe scrolls as far as a fast one. Turning back drops what was gathered in
 // the other direction: a step the user is moving away from must not fire late.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 class WheelSteps {
 public:

@@ -4,7 +4,7 @@
 // bar, a dialog, or a plain window. Its DefProc is the "default processing" that a CWnd handler
 // reaches by calling its base. Internal to src/platform/gui.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <memory>
 #include <string_view>

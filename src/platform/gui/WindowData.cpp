@@ -1,8 +1,8 @@
 #include "platform/gui/WindowData.h"
 
-#include "platform/gui/DeviceRatio.h"
+#include "platform/gdi/DeviceRatio.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/MessageDispatcher.h"
-#include "platform/gui/SystemMetrics.h"
 #include "platform/gui/WindowClass.h"
 #include "platform/gui/WindowWidget.h"
 

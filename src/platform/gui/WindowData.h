@@ -5,8 +5,8 @@
 // owner object of its class until a member of the dialog takes it over (SubclassWindow).
 // Internal to src/platform/gui.
 
+#include "platform/base/WinTypes.h"
 #include "platform/gui/CWnd.h"
-#include "platform/gui/WinTypes.h"
 
 #include <QImage>
 #include <QPointer>

@@ -5,7 +5,7 @@
 // compositors float it instead of stretching it into a tile, and X11 window managers read the
 // same from WM_NORMAL_HINTS. Internal to src/platform/gui.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 class QSize;
 class QWidget;

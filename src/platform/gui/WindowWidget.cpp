@@ -1,8 +1,8 @@
 #include "platform/gui/WindowWidget.h"
 
+#include "platform/gdi/DeviceRatio.h"
 #include "platform/gui/Accessibility.h"
 #include "platform/gui/CWnd.h"
-#include "platform/gui/DeviceRatio.h"
 #include "platform/gui/FocusMark.h"
 #include "platform/gui/GuiHandles.h"
 #include "platform/gui/KeyState.h"

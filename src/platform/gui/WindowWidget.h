@@ -4,7 +4,7 @@
 // input events become window messages (client coordinates, MK_* key flags), routed to the
 // window that holds the mouse capture when there is one. Internal to src/platform/gui.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <QWidget>
 

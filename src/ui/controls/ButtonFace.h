@@ -4,7 +4,7 @@
 // and the caption go, and which colour the caption takes. Kept apart from the window so that the
 // rules can be checked without a window and read next to the button's message handlers.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <optional>
 

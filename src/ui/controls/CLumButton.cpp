@@ -1,10 +1,10 @@
 #include "ui/controls/CLumButton.h"
 
+#include "platform/gdi/CFont.h"
+#include "platform/gdi/Image.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/CClientDC.h"
-#include "platform/gui/CFont.h"
 #include "platform/gui/Cursor.h"
-#include "platform/gui/Image.h"
-#include "platform/gui/SystemMetrics.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 // reports clicks like any push button:
 // WM_COMMAND with BN_CLICKED to the parent, and only for a release over the button.
 
-#include "platform/gui/CBitmap.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
 #include "platform/gui/CButton.h"
-#include "platform/gui/CDC.h"
 #include "ui/controls/ButtonFace.h"
 
 #include <string>

@@ -1,12 +1,12 @@
 #include "ui/controls/CLumStatic.h"
 
-#include "platform/gui/CBitmap.h"
-#include "platform/gui/CDC.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/CPaintDC.h"
 #include "platform/gui/Cursor.h"
-#include "platform/gui/Shell.h"
-#include "platform/gui/SystemMetrics.h"
 #include "platform/gui/ToolTips.h"
+#include "platform/shell/Shell.h"
 #include "ui/controls/LabelLayout.h"
 
 #include <algorithm>

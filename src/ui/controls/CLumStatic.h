@@ -6,8 +6,8 @@
 // rotated text, a border, a pointer cursor, and a link that opens an address with the desktop's
 // default handler or notifies the parent on a click. Every setter returns the label for chaining.
 
-#include "platform/gui/CBrush.h"
-#include "platform/gui/CFont.h"
+#include "platform/gdi/CBrush.h"
+#include "platform/gdi/CFont.h"
 #include "platform/gui/CStatic.h"
 
 #include <string>

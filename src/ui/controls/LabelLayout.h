@@ -4,7 +4,7 @@
 // horizontal gradient fill, and the point-size conversion that keeps a size in points at the same
 // pixel height on every screen. Kept apart from the window so that it can be checked on its own.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <string_view>
 #include <vector>

@@ -17,8 +17,8 @@
 
 #include "discovery/ScanContext.h"
 #include "discovery/ScanWorker.h"
-#include "platform/gui/CBitmap.h"
-#include "platform/gui/CDC.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
 #include "platform/gui/CDialog.h"
 #include "platform/gui/CScrollBar.h"
 #include "ui/controls/CLumButton.h"

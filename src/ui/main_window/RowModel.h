@@ -7,7 +7,7 @@
 // Panel i shows device i. It is visible exactly when first <= i <= first + 9 and i < row count;
 // the visible panels are stacked downward in index order without gaps.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 inline constexpr int kRowPanelCount = 32;
 inline constexpr int kVisibleRowCount = 10;

@@ -13,8 +13,8 @@
 // The object also carries the notification-area icon's record, because the tray menu is the one
 // object the main window keeps for everything of the tray (see CDuzTray).
 
-#include "platform/gui/CMenu.h"
-#include "platform/gui/CTrayIcon.h"
+#include "platform/menu/CMenu.h"
+#include "platform/shell/CTrayIcon.h"
 #include "ui/tray/GxMenuData.h"
 
 #include <cstdint>

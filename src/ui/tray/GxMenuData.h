@@ -3,7 +3,7 @@
 // One item of an owner-drawn menu: what the menu needs to measure and draw it. Owned by the
 // GxMenu that lists it; the platform item carries a pointer to it as its item data.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <string>
 #include <string_view>

@@ -4,8 +4,8 @@
 // coordinates; when the object goes, the rectangle is copied onto the target in one operation,
 // so a composed item never shows half drawn.
 
-#include "platform/gui/CBitmap.h"
-#include "platform/gui/CDC.h"
+#include "platform/gdi/CBitmap.h"
+#include "platform/gdi/CDC.h"
 
 class GxMenuMemDC : public CDC {
 public:

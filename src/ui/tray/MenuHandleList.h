@@ -4,7 +4,7 @@
 // GxMenu::AppendOwnerDrawnItem is added, and GxMenu::ReleaseMenu removes a menu's own handle and
 // those of its popups. Empty at start and again whenever every menu has been released.
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <cstddef>
 #include <vector>

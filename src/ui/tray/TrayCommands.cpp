@@ -1,7 +1,7 @@
 #include "ui/tray/TrayCommands.h"
 
-#include "platform/gui/CTrayIcon.h"
 #include "platform/gui/CWnd.h"
+#include "platform/shell/CTrayIcon.h"
 #include "resources/ResourceIds.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"

@@ -10,7 +10,7 @@
 //     minimise:       ShowWindow(CanHideToTray(m_trayMenu) ? SW_HIDE : SW_MINIMIZE);
 //     OnDestroy:      m_trayMenu.RemoveTrayIcon(this);
 
-#include "platform/gui/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 class CDuzTray;
 class TrayCommandTarget;

@@ -1,0 +1,72 @@
+#include "platform/gdi/Image.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+
+namespace {
+
+// A skin picture is a few hundred pixels a side. A header that claims more than this is refused
+// before anything is allocated for its pixels: an edited skin must not take the program's memory.
+constexpr qint64 kMaxPixels = 4096LL * 4096;
+
+// Only PNG is a picture here: naming the format keeps other decoders from guessing, and the other
+// image plugins from loading at all. canRead looks at the signature only, so other bytes never reach
+// the decoder (nor its warnings); a header that claims too many pixels is refused before anything is
+// allocated for them.
+QImage DecodePng(std::span<const std::uint8_t> bytes) {
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    const bool fits = size.isValid() && qint64(size.width()) * size.height() <= kMaxPixels;
+    const QImage decoded = fits ? reader.read() : QImage();
+    if (decoded.isNull()) {
+        return decoded;
+    }
+    return decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+Image::Image(std::unique_ptr<QImage> image) : m_image(std::move(image)) {}
+
+Image::~Image() = default;
+
+std::unique_ptr<Image> Image::FromPng(std::span<const std::uint8_t> bytes) {
+    return std::unique_ptr<Image>(new Image(std::make_unique<QImage>(DecodePng(bytes))));
+}
+
+UINT Image::GetWidth() const {
+    return static_cast<UINT>(m_image->width());
+}
+
+UINT Image::GetHeight() const {
+    return static_cast<UINT>(m_image->height());
+}
+
+void Image::SetDoubleSizeSource(PngSource source) {
+    m_doubleSource = std::move(source);
+    m_double.reset();
+}
+
+const QImage& Image::PixelsFor(double ratio) const {
+    if (ratio <= 1 || m_image->isNull()) {
+        return *m_image;
+    }
+    if (m_double == nullptr && m_doubleSource) {
+        const std::optional<std::vector<std::uint8_t>> bytes = m_doubleSource();
+        m_doubleSource = nullptr; // one attempt: a missing or broken picture is not looked for again
+        QImage decoded = bytes ? DecodePng(*bytes) : QImage();
+        // Anything but exactly twice the natural size would move the skin's pixels: not used.
+        if (!decoded.isNull() && decoded.size() == m_image->size() * 2) {
+            decoded.setDevicePixelRatio(2);
+            m_double = std::make_unique<QImage>(std::move(decoded));
+        }
+    }
+    return m_double != nullptr ? *m_double : *m_image;
+}

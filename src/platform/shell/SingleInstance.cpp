@@ -1,0 +1,270 @@
+#include "platform/shell/SingleInstance.h"
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kRaiseAnswer = '1';
+// Connections served at once. Only the user's own processes can connect; the bound keeps one
+// that loops from using up the program's descriptors.
+constexpr std::size_t kMaxClients = 8;
+
+// A directory counts when it is a real directory (not a link to one) of this user that nobody
+// else can write to; a private one must also be closed to everybody else.
+bool IsOwnDirectory(const std::string& path, bool requirePrivate) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+                    (info.st_mode & (requirePrivate ? 077 : 022)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un* address) {
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.data(), path.size());
+    return true;
+}
+
+std::string NameFor(std::u16string_view marker) {
+    // The marker is ASCII; anything else would not belong in a file name anyway.
+    std::string name;
+    for (char16_t c : marker)
+        name.push_back(c < 0x80 && c != u'/' ? static_cast<char>(c) : '_');
+    return name + "-" + std::to_string(::getuid());
+}
+
+} // namespace
+
+struct SingleInstance::Client {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::string received;
+};
+
+SingleInstance::SingleInstance(std::u16string_view marker) : m_name(NameFor(marker)) {}
+
+SingleInstance::SingleInstance(std::u16string_view marker, std::string directory)
+    : m_name(NameFor(marker)), m_directory(std::move(directory)) {
+    UseDirectory(m_directory);
+}
+
+SingleInstance::~SingleInstance() {
+    Close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+void SingleInstance::UseDirectory(const std::string& directory) {
+    m_lockPath = directory + "/" + m_name + ".lock";
+    m_socketPath = directory + "/" + m_name + ".sock";
+}
+
+std::vector<std::string> SingleInstance::CandidateDirectories(std::string* problem) const {
+    std::vector<std::string> directories;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && IsOwnDirectory(runtime, false))
+        directories.emplace_back(runtime);
+
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string base = temporary && *temporary == '/' ? temporary : "/tmp";
+    const std::string own = base + "/" + m_name;
+    // mkdir never follows a link at the last component, and refuses to replace anything there.
+    if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) {
+        *problem = own + ": " + std::strerror(errno);
+    } else if (!IsOwnDirectory(own, true)) {
+        *problem = own + " is not a private directory of this user";
+    } else {
+        directories.push_back(own);
+    }
+    return directories;
+}
+
+bool SingleInstance::TryLock(const std::string& directory, bool* heldByOther) {
+    *heldByOther = false;
+    const std::string path = directory + "/" + m_name + ".lock";
+    // Close-on-exec: the browser the program starts must not inherit the lock and keep it after
+    // the program ends. No link is followed, and a file this user does not own decides nothing.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        ::close(fd);
+        return false;
+    }
+    UseDirectory(directory);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        *heldByOther = true;
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+}
+
+bool SingleInstance::Claim() {
+    if (m_lockFd >= 0)
+        return true;
+    std::string problem;
+    const std::vector<std::string> directories =
+        m_directory.empty() ? CandidateDirectories(&problem) : std::vector<std::string>{m_directory};
+    for (const std::string& directory : directories) {
+        bool heldByOther = false;
+        if (TryLock(directory, &heldByOther))
+            return true;
+        if (heldByOther)
+            return false;
+    }
+    std::fprintf(stderr, "%s: no private directory takes the single-instance lock%s%s; running without it\n",
+                 program_invocation_short_name, problem.empty() ? "" : ": ", problem.c_str());
+    m_lockPath.clear();
+    m_socketPath.clear();
+    return true;
+}
+
+bool SingleInstance::Listen(std::function<void()> onRaise) {
+    m_onRaise = std::move(onRaise);
+    if (m_listenFd >= 0)
+        return true;
+    sockaddr_un address;
+    if (!MakeAddress(m_socketPath, &address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    // Only the lock holder gets here, so a socket file that exists is a crashed copy's.
+    ::unlink(m_socketPath.c_str());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(m_socketPath.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_listenNotifier.get(), &QSocketNotifier::activated, m_listenNotifier.get(),
+                     [this] { OnConnection(); });
+    return true;
+}
+
+bool SingleInstance::IsListening() const {
+    return m_listenFd >= 0;
+}
+
+void SingleInstance::Close() {
+    while (!m_clients.empty())
+        DropClient(m_clients.back().get());
+    m_retired.clear();
+    if (m_listenFd < 0)
+        return;
+    m_listenNotifier.reset();
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    ::unlink(m_socketPath.c_str());
+}
+
+void SingleInstance::OnConnection() {
+    m_retired.clear();
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        const bool sameUser =
+            ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
+        if (!sameUser || m_clients.size() >= kMaxClients) {
+            ::close(fd);
+            continue;
+        }
+        auto client = std::make_unique<Client>();
+        client->fd = fd;
+        client->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        Client* raw = client.get();
+        QObject::connect(raw->notifier.get(), &QSocketNotifier::activated, raw->notifier.get(),
+                         [this, raw] { OnClientReadable(raw); });
+        m_clients.push_back(std::move(client));
+        OnClientReadable(raw); // the request may have arrived with the connection
+    }
+}
+
+void SingleInstance::OnClientReadable(Client* client) {
+    char buffer[kRaiseRequest.size()];
+    const std::size_t wanted = kRaiseRequest.size() - client->received.size();
+    const ssize_t n = ::recv(client->fd, buffer, wanted, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n <= 0) {
+        DropClient(client);
+        return;
+    }
+    client->received.append(buffer, static_cast<std::size_t>(n));
+    // Whatever is not the request, up to its length, ends the connection without an answer.
+    if (!kRaiseRequest.starts_with(client->received)) {
+        DropClient(client);
+        return;
+    }
+    if (client->received.size() < kRaiseRequest.size())
+        return;
+    ::send(client->fd, &kRaiseAnswer, 1, MSG_NOSIGNAL);
+    DropClient(client);
+    if (m_onRaise)
+        m_onRaise();
+}
+
+void SingleInstance::DropClient(Client* client) {
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (it->get() != client)
+            continue;
+        // The notifier may be the one whose signal is being delivered: it is kept, switched off,
+        // until the next connection or Close.
+        client->notifier->setEnabled(false);
+        m_retired.push_back(std::move(client->notifier));
+        ::close(client->fd);
+        m_clients.erase(it);
+        return;
+    }
+}
+
+bool SingleInstance::RequestRaise(int waitMs) {
+    sockaddr_un address;
+    if (!MakeAddress(m_socketPath, &address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    timeval timeout{waitMs / 1000, (waitMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(kRaiseRequest.size())) {
+        ::close(fd);
+        return false;
+    }
+    // The running copy answers once it has taken the request. It may be busy with a scan for a
+    // while; the request stays queued on the socket even if this copy ends before the answer.
+    pollfd answer{fd, POLLIN, 0};
+    if (::poll(&answer, 1, waitMs) > 0) {
+        char byte = 0;
+        ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    }
+    ::close(fd);
+    return true;
+}
