@@ -5,13 +5,13 @@
 // column headers and a title, a scroll bar and 32 device rows of which at most ten are visible.
 //
 // Scanning. The first pass ends before the window is shown: OnInitDialog waits for it, so the
-// user sees the window only with its result in place. It runs on the scan worker's thread, and the
-// application starts it (StartFirstPass) before the window is created, so that its reply wait
-// covers the window's set-up instead of following it. Later passes run on the scan worker's thread, every 60
-// seconds (timer 3) and on the rescan button; the worker hands its result over with a synchronous
-// UM_SCAN_DONE and waits while the window reads the display copy, so the tables need no lock. Passes never
-// overlap: a request that comes while one runs (timer 3, UM_START_SCAN) is skipped, not queued, and the
-// rescan button stays disabled from the click until the result is in.
+// user sees the window only with its result in place. It runs on the scan worker's thread, and
+// the application starts it (StartFirstPass) before the window is created, so that its reply
+// wait covers the window's set-up instead of following it. Later passes run on the worker too,
+// every 60 seconds (timer 3) and on the rescan button; the worker hands their result over with a
+// synchronous UM_SCAN_DONE and waits while the window reads the display copy, so the tables need
+// no lock. Passes never overlap: a request that comes while one runs (timer 3, UM_START_SCAN) is
+// skipped, not queued, and the rescan button stays disabled from the click until the result is in.
 //
 // Closing while a pass runs: the worker is cancelled and waited for while the window serves the
 // sends it may be blocked in; only then is the adapter table released, so the worker never reads
