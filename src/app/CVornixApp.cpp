@@ -49,6 +49,9 @@ BOOL CVornixApp::InitInstance() {
 
     CMainFrame mainFrame(objects.MakeScanContext(),
                          [&objects] { objects.Instance.Listen([] { RaiseMarkedWindow(); }); });
+    // The probes go out now: their reply wait then covers the window's set-up (fonts, pictures,
+    // controls), and the window still appears only once the pass has ended.
+    mainFrame.StartFirstPass();
     m_pMainWnd = &mainFrame;
     mainFrame.DoModal();
     m_pMainWnd = nullptr;

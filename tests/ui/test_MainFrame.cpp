@@ -258,3 +258,36 @@ TEST_F(MainFrameTest, ClosingWhileAScanRunsWaitsForItBeforeReleasingTheTables) {
     EXPECT_EQ(m_adapters.Count, 0u);
     EXPECT_EQ(LiveAdapterAddressRecords(), 0u);
 }
+
+TEST_F(MainFrameTest, AFirstPassStartedBeforeTheWindowGivesTheSameStart) {
+    InitImageStore();
+    NextScanFinds(3);
+    ScanContext context(m_adapters, m_devices, m_source, m_sockets);
+    m_frame = std::make_unique<CMainFrame>(context);
+    m_frame->StartFirstPass();
+    m_frame->StartFirstPass(); // once only
+    EXPECT_FALSE(m_frame->IsWindowVisible());
+    ASSERT_TRUE(m_frame->Create(res::kDialogMainWindow, nullptr));
+
+    // The window waited for the pass it did not start itself, and starts no second one.
+    EXPECT_FALSE(m_frame->IsScanning());
+    EXPECT_TRUE(m_frame->IsWindowVisible());
+    EXPECT_EQ(m_frame->RowCount(), 3);
+    EXPECT_EQ(VisibleRows(), Range(0, 2));
+    EXPECT_FALSE(m_frame->EmptyListLabel().IsWindowVisible());
+    EXPECT_EQ(m_source.Calls, 2);
+
+    // Later passes hand their result over by message as ever.
+    Rescan(5);
+    EXPECT_EQ(m_frame->RowCount(), 5);
+    EXPECT_EQ(VisibleRows(), Range(0, 4));
+}
+
+TEST_F(MainFrameTest, AWindowNeverCreatedEndsItsEarlyFirstPass) {
+    NextScanFinds(2);
+    ScanContext context(m_adapters, m_devices, m_source, m_sockets);
+    auto frame = std::make_unique<CMainFrame>(context);
+    frame->StartFirstPass();
+    frame.reset(); // cancels and joins the pass: nothing waits for a window that never came
+    SUCCEED();
+}

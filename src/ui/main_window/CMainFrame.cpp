@@ -61,6 +61,9 @@ CMainFrame::CMainFrame(const ScanContext& scan, std::function<void()> onMarked)
     : CDialog(res::kDialogMainWindow), m_scan(CountingProbes(scan, m_probesSent)),
       m_onMarked(std::move(onMarked)), m_icon(LoadIconResource(res::kIconProgram)),
       m_scanWorker(m_scan, [this] {
+          // The first pass's result is taken by OnInitDialog itself, which waits for it.
+          if (m_awaitingFirstPass)
+              return;
           // On the worker's thread: returns once the window has applied the result.
           ::SendMessage(m_hWnd, UM_SCAN_DONE, 0, 0);
       }) {}
@@ -112,11 +115,11 @@ BOOL CMainFrame::OnInitDialog() {
     for (CRemDev& row : m_rows)
         row.Create(this);
 
-    // The first pass runs here, on this thread, before the window is shown: the user sees the
-    // window only once it has something to show.
-    BuildAdapterTable(m_scan.Adapters, m_scan.Source);
-    m_probesSent = 0;
-    ScanPass(m_scan).Run();
+    // The first pass ends here, before the window is shown: the user sees the window only once it
+    // has something to show. Its probes went out earlier if StartFirstPass was called.
+    StartFirstPass();
+    m_scanWorker.WaitForFinish({});
+    m_awaitingFirstPass = false;
 
     CenterAndShow();
 
@@ -134,6 +137,18 @@ BOOL CMainFrame::OnInitDialog() {
 
     SetTimer(kRescanTimer, kRescanPeriodMs);
     return FALSE; // the focus is set
+}
+
+void CMainFrame::StartFirstPass() {
+    if (m_firstPassStarted)
+        return;
+    m_firstPassStarted = true;
+    m_awaitingFirstPass = true;
+    BuildAdapterTable(m_scan.Adapters, m_scan.Source);
+    m_probesSent = 0;
+    // Without a thread the pass runs here, as it would have without the head start.
+    if (!m_scanWorker.Start())
+        ScanPass(m_scan).Run();
 }
 
 void CMainFrame::CreateEmptyListLabel() {

@@ -4,12 +4,14 @@
 // from the skin's header and body pictures, with the minimise, close and rescan buttons, five
 // column headers and a title, a scroll bar and 32 device rows of which at most ten are visible.
 //
-// Scanning. The first pass runs on the user-interface thread before the window is shown. Later
-// passes run on the scan worker's thread, every 60 seconds (timer 3) and on the rescan button;
-// the worker hands its result over with a synchronous UM_SCAN_DONE and waits while the window
-// reads the display copy, so the tables need no lock. Passes never overlap: a request that comes
-// while one runs (timer 3, UM_START_SCAN) is skipped, not queued, and the rescan button stays
-// disabled from the click until the result is in.
+// Scanning. The first pass ends before the window is shown: OnInitDialog waits for it, so the
+// user sees the window only with its result in place. It runs on the scan worker's thread, and
+// the application starts it (StartFirstPass) before the window is created, so that its reply
+// wait covers the window's set-up instead of following it. Later passes run on the worker too,
+// every 60 seconds (timer 3) and on the rescan button; the worker hands their result over with a
+// synchronous UM_SCAN_DONE and waits while the window reads the display copy, so the tables need
+// no lock. Passes never overlap: a request that comes while one runs (timer 3, UM_START_SCAN) is
+// skipped, not queued, and the rescan button stays disabled from the click until the result is in.
 //
 // Closing while a pass runs: the worker is cancelled and waited for while the window serves the
 // sends it may be blocked in; only then is the adapter table released, so the worker never reads
@@ -47,6 +49,11 @@ public:
     CMainFrame(const ScanContext& scan, std::function<void()> onMarked = {});
     ~CMainFrame() override;
 
+    // Rebuilds the adapter inventory and starts the first pass on the worker's thread, once; later
+    // calls do nothing. Called before the window is created, it lets the replies come in while
+    // the window is built; OnInitDialog calls it anyway and waits for the pass where it would
+    // otherwise run it, so the result and what the user sees stay the same.
+    void StartFirstPass();
     // Shows the window centred in the screen's available area (never at a negative position),
     // at the top and restored. Also the tray's Display command.
     void CenterAndShow() override;
@@ -140,6 +147,12 @@ private:
     CScrollBar m_scrollBar;
     CLumStatic m_title;
     CLumStatic m_emptyList;
+
+    bool m_firstPassStarted = false;
+    // While true, the pass's end is not handed over by message: OnInitDialog waits for it. Set
+    // before the worker's thread starts and cleared after it has been joined, so both threads
+    // agree on it without a lock.
+    bool m_awaitingFirstPass = false;
 
     // Declared last: destroyed first, so no worker outlives the window's members.
     ScanWorker m_scanWorker;
