@@ -102,6 +102,14 @@ class Desktop:
         self.runtime.mkdir(mode=0o700)
         self.fake_bin, self.opened = make_fake_opener(self.dir)
         self.processes = []
+        try:
+            self._start_session(tray, screen)
+        except BaseException:
+            # A session that failed half-way leaves no X server or window manager behind.
+            self.close()
+            raise
+
+    def _start_session(self, tray, screen):
         self.display = self._start_xvfb(screen)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=str(self.runtime),
                         PATH=f"{self.fake_bin}:{os.environ.get('PATH', '/usr/bin:/bin')}",
