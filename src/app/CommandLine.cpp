@@ -6,7 +6,7 @@ namespace {
 
 enum Option { kInterface, kVerbose, kHelp, kVersion };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDefinition kOptions[] = {
     {kInterface, 'i', "interface", true},
     {kVerbose, 'v', "verbose"},
     {kHelp, 'h', "help"},

@@ -2,18 +2,18 @@
 
 namespace {
 
-const OptionSpec* FindLong(std::span<const OptionSpec> specs, std::string_view name) {
-    for (const OptionSpec& spec : specs) {
-        if (!spec.longName.empty() && spec.longName == name)
-            return &spec;
+const OptionDefinition* FindLong(std::span<const OptionDefinition> definitions, std::string_view name) {
+    for (const OptionDefinition& definition : definitions) {
+        if (!definition.longName.empty() && definition.longName == name)
+            return &definition;
     }
     return nullptr;
 }
 
-const OptionSpec* FindShort(std::span<const OptionSpec> specs, char name) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.shortName != 0 && spec.shortName == name)
-            return &spec;
+const OptionDefinition* FindShort(std::span<const OptionDefinition> definitions, char name) {
+    for (const OptionDefinition& definition : definitions) {
+        if (definition.shortName != 0 && definition.shortName == name)
+            return &definition;
     }
     return nullptr;
 }
@@ -27,7 +27,8 @@ std::string Quoted(std::string_view text) {
 
 } // namespace
 
-std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std::string_view> args,
+std::string ParseOptions(std::span<const OptionDefinition> definitions,
+                         std::span<const std::string_view> args,
                          const std::function<bool(const OptionFound&)>& take) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -41,20 +42,20 @@ std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std:
             const std::string_view name =
                 arg.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
             const std::string spelling = "--" + std::string(name);
-            const OptionSpec* spec = FindLong(specs, name);
-            if (!spec)
+            const OptionDefinition* definition = FindLong(definitions, name);
+            if (!definition)
                 return "unknown option " + Quoted(spelling) + " (see --help)";
             std::string_view value;
             if (eq != std::string_view::npos) {
-                if (!spec->takesValue)
+                if (!definition->takesValue)
                     return "option " + Quoted(spelling) + " takes no value";
                 value = arg.substr(eq + 1);
-            } else if (spec->takesValue) {
+            } else if (definition->takesValue) {
                 if (i + 1 >= args.size())
                     return "option " + Quoted(spelling) + " needs a value";
                 value = args[++i];
             }
-            if (!take({spec->id, value, spelling}))
+            if (!take({definition->id, value, spelling}))
                 return {};
             continue;
         }
@@ -63,12 +64,12 @@ std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std:
         // One or more short options: flags bundled, the last may take a value.
         for (std::size_t k = 1; k < arg.size(); ++k) {
             const std::string spelling{'-', arg[k]};
-            const OptionSpec* spec = FindShort(specs, arg[k]);
-            if (!spec)
+            const OptionDefinition* definition = FindShort(definitions, arg[k]);
+            if (!definition)
                 return "unknown option " + Quoted(spelling) + " (see --help)";
             std::string_view value;
             const bool last = k + 1 == arg.size();
-            if (spec->takesValue) {
+            if (definition->takesValue) {
                 if (!last) {
                     value = arg.substr(k + 1);
                 } else if (i + 1 < args.size()) {
@@ -77,9 +78,9 @@ std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std:
                     return "option " + Quoted(spelling) + " needs a value";
                 }
             }
-            if (!take({spec->id, value, spelling}))
+            if (!take({definition->id, value, spelling}))
                 return {};
-            if (spec->takesValue)
+            if (definition->takesValue)
                 break;
         }
     }

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-struct OptionSpec {
+struct OptionDefinition {
     int id;
     char shortName;            // 0: none
     std::string_view longName; // without the leading dashes; empty: none
@@ -30,7 +30,8 @@ struct OptionFound {
 // Hands each option to take in the order written. take returns false to stop the parse there
 // (help and version end it; so do the caller's own errors, which it keeps itself). The result is
 // the parse's own error, one line without the program's name; empty when there was none.
-std::string ParseOptions(std::span<const OptionSpec> specs, std::span<const std::string_view> args,
+std::string ParseOptions(std::span<const OptionDefinition> definitions,
+                         std::span<const std::string_view> args,
                          const std::function<bool(const OptionFound&)>& take);
 
 // The interface option's value added to names; false with error set when it is empty.

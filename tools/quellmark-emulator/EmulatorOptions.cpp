@@ -109,8 +109,8 @@ enum Option {
     kFirstFault // kFaults[i] has the id kFirstFault + i
 };
 
-std::vector<OptionSpec> OptionSpecs() {
-    std::vector<OptionSpec> specs = {
+std::vector<OptionDefinition> OptionDefinitions() {
+    std::vector<OptionDefinition> definitions = {
         {kConfig, 'c', "config", true},
         {kDevice, 'd', "device", true},
         {kListen, 'l', "listen", true},
@@ -125,8 +125,9 @@ std::vector<OptionSpec> OptionSpecs() {
         {kVersion, 'V', "version"},
     };
     for (std::size_t i = 0; i < std::size(kFaults); ++i)
-        specs.push_back({kFirstFault + static_cast<int>(i), 0, std::string_view(kFaults[i].name).substr(2)});
-    return specs;
+        definitions.push_back(
+            {kFirstFault + static_cast<int>(i), 0, std::string_view(kFaults[i].name).substr(2)});
+    return definitions;
 }
 
 } // namespace
@@ -137,14 +138,14 @@ EmulatorOptions::ParseResult EmulatorOptions::Parse(int argc, char** argv) {
 }
 
 EmulatorOptions::ParseResult EmulatorOptions::Parse(std::span<const std::string_view> args) {
-    static const std::vector<OptionSpec> specs = OptionSpecs();
+    static const std::vector<OptionDefinition> definitions = OptionDefinitions();
     ParseResult result;
     EmulatorOptions& options = result.options;
     auto fail = [&](std::string error) {
         result.error = std::move(error);
         return false;
     };
-    std::string error = ParseOptions(specs, args, [&](const OptionFound& option) {
+    std::string error = ParseOptions(definitions, args, [&](const OptionFound& option) {
         const std::string_view v = option.value;
         const std::string value(v);
         switch (option.id) {

@@ -37,7 +37,7 @@ namespace {
 
 enum Option { kInterface, kJson, kNoHeader, kVerbose, kHelp, kVersion };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionDefinition kOptions[] = {
     {kInterface, 'i', "interface", true}, {kJson, 'j', "json"}, {kNoHeader, 0, "no-header"},
     {kVerbose, 'v', "verbose"},           {kHelp, 'h', "help"}, {kVersion, 'V', "version"},
 };
