@@ -49,9 +49,13 @@ BOOL CVornixApp::InitInstance() {
 
     CMainFrame mainFrame(objects.MakeScanContext(),
                          [&objects] { objects.Instance.Listen([] { RaiseMarkedWindow(); }); });
-    // The probes go out now: their reply wait then covers the window's set-up (fonts, pictures,
-    // controls), and the window still appears only once the pass has ended.
-    mainFrame.StartFirstPass();
+    // The probes went out before the toolkit started, or go out now: their reply wait then covers
+    // the window's set-up (fonts, pictures, controls), and the window still appears only once the
+    // pass has ended.
+    if (objects.HeadStart.IsStarted())
+        mainFrame.TakeOverFirstPass([&objects] { return objects.HeadStart.Finish(); });
+    else
+        mainFrame.StartFirstPass();
     m_pMainWnd = &mainFrame;
     mainFrame.DoModal();
     m_pMainWnd = nullptr;

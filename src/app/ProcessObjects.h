@@ -1,9 +1,11 @@
 #pragma once
 
 // The objects that live as long as the process: the adapter inventory, the device table with its
-// display copy, the network the scans use, and the single-instance channel. The application owns
+// display copy, the network the scans use, the single-instance channel, and the first pass when it
+// starts ahead of the window. The application owns
 // the one real instance of each; the windows get them by reference.
 
+#include "app/FirstPassHeadStart.h"
 #include "app/InstanceMarker.h"
 #include "discovery/AdapterTable.h"
 #include "discovery/DeviceTable.h"
@@ -28,6 +30,8 @@ struct ProcessObjects {
     LinuxAdapterSource Source;
     UdpSocketFactory Sockets;
     SingleInstance Instance{kInstanceMarker};
+    // The first pass when main() started it early; declared last, so it ends before the tables.
+    FirstPassHeadStart HeadStart;
 };
 
 // The process's objects, made by main() from the command line before the application starts.

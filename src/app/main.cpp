@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/InterfaceNotices.h"
 #include "app/ProcessObjects.h"
+#include "platform/gui/DesktopDisplay.h"
 
 #include <cstdio>
 #include <string>
@@ -43,6 +44,12 @@ int main(int argc, char** argv) {
     }
     ReportInterfacesWithoutIpv4(objects.Source, commandLine.interfaces, stderr);
     SetProcessObjects(&objects);
+    // The first pass's probes go out now, before the toolkit opens the display and the window is
+    // built, so that its reply wait covers both. Only in the copy that will show a window: with a
+    // display that answers (a start that ends for the lack of one sends nothing) and once the
+    // single-instance lock is ours (a second copy sends nothing either).
+    if (DesktopDisplayAnswers() && objects.Instance.Claim())
+        objects.HeadStart.Start(objects.MakeScanContext());
     const int status = AfxWinMain(argc, argv);
     SetProcessObjects(nullptr);
     return status;

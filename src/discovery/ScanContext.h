@@ -7,6 +7,7 @@
 
 #include "discovery/DiscoveryWire.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -42,3 +43,7 @@ struct ScanContext {
     ScanObserver* Observer = nullptr;     // may be null
     const CancelSignal* Cancel = nullptr; // may be null; raised: the pass ends at once
 };
+
+// The context with its diagnostic line counted in probes as well (one line goes out per probe
+// sent) before it goes on to whoever listened.
+ScanContext CountingProbes(ScanContext context, std::atomic<int>& probes);

@@ -170,6 +170,12 @@ BOOL CWnd::CreateEx(DWORD exStyle, std::u16string_view className, std::u16string
     data->surfaceSize = widget->size();
     data->ApplyMouseTransparency();
     data->windowClass->OnCreated(*this);
+    if (!(style & WS_CHILD)) {
+        // The window system's window is made now, hidden, rather than when the window is first
+        // shown: a program that builds its window while it waits for something (the first scan's
+        // replies) then shows it without that cost.
+        widget->winId();
+    }
 
     SendMessage(WM_CREATE);
     SendMessage(WM_SIZE, 0,

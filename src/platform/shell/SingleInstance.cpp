@@ -121,7 +121,7 @@ bool SingleInstance::TryLock(const std::string& directory, bool* heldByOther) {
 }
 
 bool SingleInstance::Claim() {
-    if (m_lockFd >= 0)
+    if (m_lockFd >= 0 || m_withoutLock)
         return true;
     std::string problem;
     const std::vector<std::string> directories =
@@ -137,6 +137,7 @@ bool SingleInstance::Claim() {
                  program_invocation_short_name, problem.empty() ? "" : ": ", problem.c_str());
     m_lockPath.clear();
     m_socketPath.clear();
+    m_withoutLock = true; // asking again gives the same answer, without saying it again
     return true;
 }
 

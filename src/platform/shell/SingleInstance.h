@@ -77,6 +77,7 @@ private:
     std::string m_lockPath;
     std::string m_socketPath;
     int m_lockFd = -1;
+    bool m_withoutLock = false; // no place took the lock; the program runs without the channel
     int m_listenFd = -1;
     std::unique_ptr<QSocketNotifier> m_listenNotifier;
     std::vector<std::unique_ptr<Client>> m_clients;

@@ -45,16 +45,6 @@ int ImageHeight(const Image* image) {
     return image ? static_cast<int>(image->GetHeight()) : 0;
 }
 
-// The pass's context, counting the probes it sends on the way to whoever listened before.
-ScanContext CountingProbes(ScanContext context, std::atomic<int>& probes) {
-    context.Diagnostic = [inner = context.Diagnostic, &probes](std::string_view line) {
-        probes.fetch_add(1);
-        if (inner)
-            inner(line);
-    };
-    return context;
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(const ScanContext& scan, std::function<void()> onMarked)
@@ -116,10 +106,8 @@ BOOL CMainFrame::OnInitDialog() {
         row.Create(this);
 
     // The first pass ends here, before the window is shown: the user sees the window only once it
-    // has something to show. Its probes went out earlier if StartFirstPass was called.
-    StartFirstPass();
-    m_scanWorker.WaitForFinish({});
-    m_awaitingFirstPass = false;
+    // has something to show. Its probes went out earlier, before the window was created.
+    WaitForFirstPass();
 
     CenterAndShow();
 
@@ -137,6 +125,22 @@ BOOL CMainFrame::OnInitDialog() {
 
     SetTimer(kRescanTimer, kRescanPeriodMs);
     return FALSE; // the focus is set
+}
+
+void CMainFrame::TakeOverFirstPass(std::function<int()> finish) {
+    m_firstPassStarted = true;
+    m_takenOverPass = std::move(finish);
+}
+
+void CMainFrame::WaitForFirstPass() {
+    if (m_takenOverPass) {
+        m_probesSent = m_takenOverPass();
+        m_takenOverPass = nullptr;
+    } else {
+        StartFirstPass();
+        m_scanWorker.WaitForFinish({});
+    }
+    m_awaitingFirstPass = false;
 }
 
 void CMainFrame::StartFirstPass() {

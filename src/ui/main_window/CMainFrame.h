@@ -5,9 +5,10 @@
 // column headers and a title, a scroll bar and 32 device rows of which at most ten are visible.
 //
 // Scanning. The first pass ends before the window is shown: OnInitDialog waits for it, so the
-// user sees the window only with its result in place. It runs on the scan worker's thread, and
-// the application starts it (StartFirstPass) before the window is created, so that its reply
-// wait covers the window's set-up instead of following it. Later passes run on the worker too,
+// user sees the window only with its result in place. It runs on a thread, started before the
+// window is created so that its reply wait covers the window's set-up instead of following it:
+// either on the scan worker (StartFirstPass), or already before the toolkit started, by the
+// application, which hands it over (TakeOverFirstPass). Later passes run on the worker,
 // every 60 seconds (timer 3) and on the rescan button; the worker hands their result over with a
 // synchronous UM_SCAN_DONE and waits while the window reads the display copy, so the tables need
 // no lock. Passes never overlap: a request that comes while one runs (timer 3, UM_START_SCAN) is
@@ -54,6 +55,11 @@ public:
     // the window is built; OnInitDialog calls it anyway and waits for the pass where it would
     // otherwise run it, so the result and what the user sees stay the same.
     void StartFirstPass();
+    // Takes over a first pass that already runs on the window's tables, started elsewhere:
+    // OnInitDialog waits for it with finish, which returns once it has ended with the number of
+    // probes it sent, instead of starting one. Call before the window is created; StartFirstPass
+    // does nothing afterwards.
+    void TakeOverFirstPass(std::function<int()> finish);
     // Shows the window centred in the screen's available area (never at a negative position),
     // at the top and restored. Also the tray's Display command.
     void CenterAndShow() override;
@@ -116,6 +122,8 @@ private:
     // Cancels a running pass and waits for it, serving its hand-over meanwhile. Final: no pass
     // starts afterwards.
     void StopScanning();
+    // Where the first pass ends: the one taken over, else the worker's, started now if it was not.
+    void WaitForFirstPass();
 
     // Probes sent by the latest pass: none means it scanned no adapter. Written on the pass's
     // thread, read once its result is handed over.
@@ -149,6 +157,7 @@ private:
     CLumStatic m_emptyList;
 
     bool m_firstPassStarted = false;
+    std::function<int()> m_takenOverPass;
     // While true, the pass's end is not handed over by message: OnInitDialog waits for it. Set
     // before the worker's thread starts and cleared after it has been joined, so both threads
     // agree on it without a lock.

@@ -1,0 +1,35 @@
+#pragma once
+
+// The desktop program's first pass, started from main() before the toolkit opens the display:
+// its one-second reply wait then covers the toolkit's start, the pictures and the window's
+// set-up, and the window appears that much sooner. The main window takes the pass over where it
+// would have run its own and waits for it there, so the result and what the user sees stay the
+// same. Whether to start it at all is main()'s decision (only the copy that will show a window).
+
+#include "discovery/ScanContext.h"
+#include "discovery/ScanWorker.h"
+
+#include <atomic>
+#include <memory>
+
+class FirstPassHeadStart {
+public:
+    FirstPassHeadStart() = default;
+    // A pass still running is cancelled and waited for.
+    ~FirstPassHeadStart();
+    FirstPassHeadStart(const FirstPassHeadStart&) = delete;
+    FirstPassHeadStart& operator=(const FirstPassHeadStart&) = delete;
+
+    // Rebuilds the adapter inventory of the context's tables and starts one pass on a thread of
+    // its own. False, with nothing started, when no thread could be made or one was started
+    // before.
+    bool Start(const ScanContext& context);
+    bool IsStarted() const { return m_worker != nullptr; }
+
+    // Returns once the pass has ended: the number of probes it sent (0 when none was started).
+    int Finish();
+
+private:
+    std::atomic<int> m_probes{0};
+    std::unique_ptr<ScanWorker> m_worker;
+};
