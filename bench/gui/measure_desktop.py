@@ -15,6 +15,7 @@ import statistics
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -49,11 +50,40 @@ def wait_shown(desktop, title, timeout=20):
     raise RuntimeError(f"{title}: no window")
 
 
-def start_once(desktop, argv, title):
+class MapWatcher:
+    """When the window manager maps a window (its frame) on the root: xev's MapNotify lines, stamped
+    as they arrive. Finer than polling for a visible window, which costs a process per look."""
+
+    def __init__(self, desktop):
+        self.maps = []
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
+                                        env=desktop.env, stdout=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        time.sleep(0.3)
+
+    def _read(self):
+        for line in self.process.stdout:
+            if line.startswith("MapNotify"):
+                self.maps.append(time.monotonic())
+
+    def first_after(self, count):
+        return self.maps[count] if len(self.maps) > count else None
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+
+
+def start_once(desktop, argv, title, watcher=None):
+    """The process, then seconds from start to its window mapped (or seen visible, without a
+    watcher or when the watcher saw nothing)."""
+    seen = len(watcher.maps) if watcher else 0
     start = time.monotonic()
     process = subprocess.Popen(argv, env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shown = wait_shown(desktop, title)
-    return process, shown - start
+    time.sleep(0.05)
+    mapped = watcher.first_after(seen) if watcher else None
+    return process, (mapped or shown) - start
 
 
 def main():
@@ -74,24 +104,32 @@ def main():
         }
         startup = {}
         resident = {}
+        mapped = {}
+        watcher = MapWatcher(desktop)
         for name, (argv, title, scan) in programs.items():
             times = []
             rss = []
             for _ in range(args.runs):
-                process, elapsed = start_once(desktop, argv, title)
+                process, elapsed = start_once(desktop, argv, title, watcher)
                 time.sleep(2)
                 rss.append(ds.resident_kib(process.pid))
                 ds.stop_process(process)
                 times.append(elapsed - scan)
                 time.sleep(0.3)
             startup[name] = statistics.median(times)
+            mapped[name] = startup[name] + scan
             resident[name] = statistics.median(rss)
-            print(f"{name}: start to window shown {startup[name] * 1000:.0f} ms (median of {args.runs}"
-                  f"{', less the 1 s reply wait of the first pass' if scan else ''}); resident {resident[name]} KiB")
+            print(f"{name}: start to window mapped {mapped[name] * 1000:.0f} ms, "
+                  f"{startup[name] * 1000:.0f} ms less the 1 s reply wait of the first pass (median of {args.runs}"
+                  f"); resident {resident[name]} KiB" if scan else
+                  f"{name}: start to window mapped {startup[name] * 1000:.0f} ms (median of {args.runs}); "
+                  f"resident {resident[name]} KiB")
+        watcher.close()
 
         images = png_decoded_bytes(ds.REPO / "resources" / "png") / 1024
         ratio = startup["quellmark"] / startup["bare window"]
-        print(f"start-up ratio: {ratio:.2f} (at most 1.5)")
+        print(f"start-up ratio, less the reply wait: {ratio:.2f} (at most 1.3); window mapped "
+              f"{mapped['quellmark'] * 1000:.0f} ms after start (at most 1030 ms with one silent adapter)")
         limit = 1.3 * resident["bare window"] + images
         print(f"resident memory: {resident['quellmark']} KiB against 1.3 x {resident['bare window']} KiB + "
               f"{images:.0f} KiB of decoded pictures = {limit:.0f} KiB")
