@@ -1,12 +1,12 @@
 #include "app/CVornixApp.h"
 
-#include "app/InstanceMarker.h"
 #include "app/ProcessObjects.h"
 #include "platform/gui/CWnd.h"
 #include "platform/shell/TerminationSignals.h"
 #include "resources/ResourceIds.h"
 #include "skin/ImageStore.h"
 #include "ui/main_window/CMainFrame.h"
+#include "ui/main_window/InstanceMarker.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 // the one real instance of each; the windows get them by reference.
 
 #include "app/FirstPassHeadStart.h"
-#include "app/InstanceMarker.h"
 #include "discovery/AdapterTable.h"
 #include "discovery/DeviceTable.h"
 #include "discovery/ScanContext.h"
 #include "platform/net/LinuxAdapterSource.h"
 #include "platform/net/UdpSocketFactory.h"
 #include "platform/shell/SingleInstance.h"
+#include "ui/main_window/InstanceMarker.h"
 
 #include <string>
 #include <vector>

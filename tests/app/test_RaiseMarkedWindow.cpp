@@ -1,8 +1,8 @@
 // What a second start has the running copy do: bring the marked window forward, whatever state
 // it is in, and nothing when no window carries the marker yet.
 #include "app/CVornixApp.h"
-#include "app/InstanceMarker.h"
 #include "platform/gui/CWnd.h"
+#include "ui/main_window/InstanceMarker.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // A top-level window standing in for the main window: it answers the tray's callback message and
 // commands through the tray functions and records what reached it.
 
-#include "app/AppMessages.h"
 #include "platform/gui/CWnd.h"
 #include "resources/ResourceIds.h"
+#include "ui/main_window/MainWindowMessages.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"
 #include "ui/tray/TrayCommands.h"

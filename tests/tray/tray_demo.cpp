@@ -5,7 +5,6 @@
 //     command ID       a popup command arrived
 //     exit CODE        the loop ended
 // --hidden starts without showing the window, as if it had been minimised to the tray.
-#include "app/AppMessages.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/CSurfaceDC.h"
@@ -15,6 +14,7 @@
 #include "platform/gui/MessageDispatcher.h"
 #include "platform/shell/Resources.h"
 #include "resources/ResourceIds.h"
+#include "ui/main_window/MainWindowMessages.h"
 #include "ui/tray/CDuzTray.h"
 #include "ui/tray/TrayCommandTarget.h"
 #include "ui/tray/TrayCommands.h"

@@ -1,8 +1,8 @@
 // The main window with the shipped skin on the offscreen platform: its geometry, the device list
 // and its scrolling, scans, the key filter.
 #include "MainFrameFixture.h"
-#include "app/AppMessages.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "ui/main_window/MainWindowMessages.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,5 @@
 #include "ui/main_window/CMainFrame.h"
 
-#include "app/AppMessages.h"
-#include "app/InstanceMarker.h"
 #include "discovery/AdapterTable.h"
 #include "discovery/DeviceTable.h"
 #include "discovery/ScanPass.h"
@@ -20,6 +18,8 @@
 #include "skin/SkinTable.h"
 #include "ui/main_window/EmptyList.h"
 #include "ui/main_window/FocusOrder.h"
+#include "ui/main_window/InstanceMarker.h"
+#include "ui/main_window/MainWindowMessages.h"
 #include "ui/main_window/RowModel.h"
 #include "ui/tray/TrayCommands.h"
 
