@@ -22,8 +22,8 @@ public:
 
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
-        connect.SubclassDlgItem(kConnectId, this);
-        description.SubclassDlgItem(kDescriptionId, this);
+        connect.SubclassWindow(GetDlgItemHandle(kConnectId));
+        description.SubclassWindow(GetDlgItemHandle(kDescriptionId));
         return TRUE;
     }
 

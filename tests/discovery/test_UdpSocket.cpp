@@ -22,6 +22,14 @@ using namespace std::chrono_literals;
 
 const std::uint32_t kLoopback = Ipv4FromBytes(127, 0, 0, 1);
 
+// A wait on one socket: the state of that socket, or why the wait ended without one.
+WaitResult WaitReadable(UdpSocket& socket, std::chrono::milliseconds timeout, const CancelSignal* cancel) {
+    UdpSocket* sockets[] = {&socket};
+    WaitResult state;
+    const WaitResult result = UdpSocket::WaitAny(sockets, std::span(&state, 1), timeout, cancel);
+    return result.status == WaitResult::Status::Readable ? state : result;
+}
+
 std::unique_ptr<UdpSocket> BoundSocket() {
     int error = 0;
     auto socket = UdpSocket::Open(error);
@@ -50,7 +58,7 @@ TEST(UdpSocket, ReceiveTellsTheRealLengthAndTheSender) {
     for (std::size_t size : {160u, 161u, 159u, 1000u}) {
         std::vector<std::uint8_t> datagram(size, 0xAB);
         ASSERT_EQ(sender->SendTo(datagram, kLoopback, receiver->LocalPort()), 0);
-        ASSERT_EQ(receiver->WaitReadable(2s, nullptr).status, WaitResult::Status::Readable);
+        ASSERT_EQ(WaitReadable(*receiver, 2s, nullptr).status, WaitResult::Status::Readable);
         std::uint8_t buffer[kReplySize] = {};
         std::uint32_t from = 0;
         std::uint16_t fromPort = 0;
@@ -68,7 +76,7 @@ TEST(UdpSocket, WaitTimesOutAndCancelWakesItAtOnce) {
     auto socket = BoundSocket();
     ASSERT_TRUE(socket);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(socket->WaitReadable(50ms, nullptr).status, WaitResult::Status::TimedOut);
+    EXPECT_EQ(WaitReadable(*socket, 50ms, nullptr).status, WaitResult::Status::TimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 45ms);
 
     // With its wake descriptor, and without one (as when no eventfd could be made), where the
@@ -82,7 +90,7 @@ TEST(UdpSocket, WaitTimesOutAndCancelWakesItAtOnce) {
             cancel.Raise();
         });
         start = std::chrono::steady_clock::now();
-        EXPECT_EQ(socket->WaitReadable(30s, &cancel).status, WaitResult::Status::Cancelled) << descriptor;
+        EXPECT_EQ(WaitReadable(*socket, 30s, &cancel).status, WaitResult::Status::Cancelled) << descriptor;
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
         raiser.join();
         EXPECT_TRUE(cancel.IsRaised());
@@ -96,7 +104,7 @@ TEST(UdpSocket, ClosedSocketFailsCleanly) {
     ASSERT_TRUE(socket);
     EXPECT_EQ(socket->Close(), 0);
     EXPECT_EQ(socket->Close(), EBADF);
-    EXPECT_EQ(socket->WaitReadable(10ms, nullptr).status, WaitResult::Status::Failed);
+    EXPECT_EQ(WaitReadable(*socket, 10ms, nullptr).status, WaitResult::Status::Failed);
     EXPECT_NE(socket->SendTo(std::vector<std::uint8_t>(4), kLoopback, 9), 0);
 }
 
@@ -116,7 +124,7 @@ TEST(UdpSocket, ScanPassOverLoopback) {
 
     std::vector<std::uint8_t> probeSeen;
     std::thread answer([&] {
-        if (device->WaitReadable(5s, nullptr).status != WaitResult::Status::Readable)
+        if (WaitReadable(*device, 5s, nullptr).status != WaitResult::Status::Readable)
             return;
         std::vector<std::uint8_t> probe(kProbeSize + 1);
         std::uint32_t from = 0;

@@ -121,13 +121,13 @@ TEST(Button, PressTakesCaptureAndQtInputClicks) {
     QApplication::sendEvent(widget, &press);
     EXPECT_EQ(CWnd::GetCapture(), &button);
     EXPECT_EQ(CWnd::GetFocus(), &button);
-    EXPECT_TRUE(button.GetState() & BST_PUSHED);
+    EXPECT_TRUE(button.SendMessage(BM_GETSTATE) & BST_PUSHED);
     QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
     EXPECT_EQ(parent.Clicks(1000), 1);
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
-    EXPECT_FALSE(button.GetState() & BST_PUSHED);
+    EXPECT_FALSE(button.SendMessage(BM_GETSTATE) & BST_PUSHED);
 }
 
 TEST(Button, LosingTheCaptureEndsThePressWithoutAClick) {
@@ -145,7 +145,7 @@ TEST(Button, OwnerDrawnButtonDrawsThroughItsParentWithTheDisabledState) {
     OwnerDrawnButton button;
     ASSERT_TRUE(
         button.Create(u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{10, 10, 50, 30}, &parent, 1001));
-    button.SetButtonStyle(BS_OWNERDRAW); // what an image button does when it is attached
+    button.SendMessage(BM_SETSTYLE, BS_OWNERDRAW, TRUE); // what an image button does when attached
     EXPECT_EQ(button.GetStyle() & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
     EXPECT_EQ(button.GetStyle() & WS_CHILD, WS_CHILD);
     button.UpdateWindow();

@@ -309,7 +309,7 @@ TEST(WindowMessages, StyleTextShowEnableAndGeometry) {
     ASSERT_TRUE(parent.CreateTopLevel(300, 200));
     RecordingWnd child;
     ASSERT_TRUE(child.CreateChild(&parent, RECT{10, 20, 60, 50}, 1018));
-    EXPECT_EQ(parent.GetDlgItem(1018), &child);
+    EXPECT_EQ(parent.GetDlgItemHandle(1018), child.m_hWnd);
     EXPECT_EQ(child.GetParent(), &parent);
     EXPECT_TRUE(child.GetStyle() & WS_VISIBLE);
     EXPECT_FALSE(child.IsWindowVisible()); // the parent is hidden

@@ -393,11 +393,6 @@ TEST(DcHandles, ObjectHandlesResolveOnlyWhileTheObjectIsCreatedAndAlive) {
     const HBRUSH handle = brush;
     brush.DeleteObject();
     EXPECT_EQ(CBrush::FromHandle(handle), nullptr);
-
-    EXPECT_EQ(CGdiObject::FromHandle(GetStockObject(NULL_PEN)), CPen::FromStock(NULL_PEN));
-    EXPECT_EQ(CFont::FromHandle(reinterpret_cast<HFONT>(GetStockObject(SYSTEM_FONT))),
-              CFont::FromStock(SYSTEM_FONT));
-    EXPECT_EQ(GetStockObject(12345), nullptr);
 }
 
 } // namespace

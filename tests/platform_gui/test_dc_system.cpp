@@ -62,12 +62,6 @@ TEST_F(DcSystemFixture, SystemColoursComeFromThePalette) {
     EXPECT_EQ(GetSysColor(COLOR_MENUTEXT), GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(GetSysColor(COLOR_3DFACE), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(GetSysColorBrush(-1), nullptr);
-
-    CBrush face;
-    ASSERT_TRUE(face.CreateSysColorBrush(COLOR_BTNFACE));
-    LOGBRUSH logBrush;
-    face.GetLogBrush(&logBrush);
-    EXPECT_EQ(logBrush.lbColor, ToColorRef(QColor(230, 231, 232)));
 }
 
 TEST_F(DcSystemFixture, BrushFromASystemColourFollowsAPaletteChange) {

@@ -19,26 +19,12 @@ BOOL CBrush::CreateSolidBrush(COLORREF color) {
     return TRUE;
 }
 
-BOOL CBrush::CreateSysColorBrush(int index) {
-    return CreateSolidBrush(GetSysColor(index));
-}
-
 BOOL CBrush::DeleteObject() {
     if (!m_created) {
         return FALSE;
     }
     m_created = false;
     return TRUE;
-}
-
-int CBrush::GetLogBrush(LOGBRUSH* logBrush) const {
-    if (!m_created || logBrush == nullptr) {
-        return 0;
-    }
-    logBrush->lbStyle = m_style;
-    logBrush->lbColor = m_style == BS_NULL ? 0 : m_color;
-    logBrush->lbHatch = 0;
-    return static_cast<int>(sizeof(LOGBRUSH));
 }
 
 CBrush* CBrush::FromStock(int stockId) {

@@ -11,8 +11,6 @@ public:
     explicit CBrush(COLORREF color);
 
     BOOL CreateSolidBrush(COLORREF color);
-    // A solid brush of the system colour's current value (GetSysColor).
-    BOOL CreateSysColorBrush(int index);
     HBRUSH GetSafeHandle() const { return reinterpret_cast<HBRUSH>(CGdiObject::GetSafeHandle()); }
     operator HBRUSH() const { return GetSafeHandle(); }
     // The object of a handle, null when the handle names no living brush.
@@ -20,8 +18,6 @@ public:
     bool IsCreated() const override { return m_created; }
     BOOL DeleteObject() override;
 
-    // Fills *logBrush; returns the size written, 0 for an empty brush.
-    int GetLogBrush(LOGBRUSH* logBrush) const;
     bool IsNull() const { return m_style == BS_NULL; }
     COLORREF GetColor() const { return m_color; }
 

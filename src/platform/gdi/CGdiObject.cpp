@@ -55,16 +55,3 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ handle) {
     }
     return object->IsCreated() ? object : nullptr;
 }
-
-HGDIOBJ GetStockObject(int stockId) {
-    if (CPen* pen = CPen::FromStock(stockId)) {
-        return pen->CGdiObject::GetSafeHandle();
-    }
-    if (CBrush* brush = CBrush::FromStock(stockId)) {
-        return brush->CGdiObject::GetSafeHandle();
-    }
-    if (CFont* font = CFont::FromStock(stockId)) {
-        return font->CGdiObject::GetSafeHandle();
-    }
-    return nullptr;
-}

@@ -19,12 +19,6 @@ constexpr UINT BS_SOLID = 0;
 constexpr UINT BS_NULL = 1;
 constexpr UINT BS_HOLLOW = BS_NULL;
 
-struct LOGBRUSH {
-    UINT lbStyle = BS_SOLID;
-    COLORREF lbColor = 0;
-    std::uintptr_t lbHatch = 0;
-};
-
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
 constexpr int BLACK_BRUSH = 4;

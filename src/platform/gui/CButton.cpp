@@ -8,14 +8,6 @@ UINT CButton::GetButtonStyle() const {
     return GetStyle() & 0xFFFF;
 }
 
-void CButton::SetButtonStyle(UINT style, BOOL redraw) {
-    SendMessage(BM_SETSTYLE, style, redraw);
-}
-
-UINT CButton::GetState() const {
-    return static_cast<UINT>(::SendMessage(m_hWnd, BM_GETSTATE));
-}
-
 void CButton::DrawItem(DRAWITEMSTRUCT*) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {

@@ -12,8 +12,6 @@ class CButton : public CWnd {
 public:
     BOOL Create(std::u16string_view caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     UINT GetButtonStyle() const;
-    void SetButtonStyle(UINT style, BOOL redraw = TRUE);
-    UINT GetState() const;
     // Draws an owner-drawn button; the request carries ODS_DISABLED, ODS_SELECTED and ODS_FOCUS.
     virtual void DrawItem(DRAWITEMSTRUCT* drawItem);
 

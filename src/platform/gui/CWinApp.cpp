@@ -1,8 +1,6 @@
 #include "platform/gui/CWinApp.h"
 
 #include "platform/gui/CWnd.h"
-#include "platform/gui/Cursor.h"
-#include "platform/gui/Icon.h"
 #include "platform/gui/MessageDispatcher.h"
 #include "platform/gui/WindowData.h"
 
@@ -112,22 +110,6 @@ int CWinApp::Run(int argc, char** argv) {
     m_pMainWnd = nullptr;
     app.reset();
     return exitCode;
-}
-
-HICON CWinApp::LoadIcon(UINT id) const {
-    return LoadIconResource(id);
-}
-
-HCURSOR CWinApp::LoadCursor(UINT id) const {
-    return LoadCursorResource(id);
-}
-
-CWinApp* AfxGetApp() {
-    return g_app;
-}
-
-CWnd* AfxGetMainWnd() {
-    return g_app ? g_app->m_pMainWnd : nullptr;
 }
 
 int AfxWinMain(int argc, char** argv) {

@@ -27,10 +27,6 @@ public:
     virtual std::string NoDisplayMessage() const;
     int Run(int argc, char** argv);
 
-    HICON LoadIcon(UINT id) const;
-    HCURSOR LoadCursor(UINT id) const;
-    const std::u16string& GetAppName() const { return m_pszAppName; }
-
     CWnd* m_pMainWnd = nullptr;
     std::u16string m_pszAppName;
 
@@ -38,7 +34,5 @@ private:
     int m_argc = 0;
 };
 
-CWinApp* AfxGetApp();
-CWnd* AfxGetMainWnd();
 // The program's main: runs the one application object.
 int AfxWinMain(int argc, char** argv);

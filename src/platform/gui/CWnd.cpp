@@ -269,10 +269,6 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
     return TRUE;
 }
 
-BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
-    return parent ? SubclassWindow(parent->GetDlgItemHandle(static_cast<int>(id))) : FALSE;
-}
-
 // --- Messages ---
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -556,10 +552,6 @@ HWND CWnd::GetDlgItemHandle(int id) const {
         }
     }
     return nullptr;
-}
-
-CWnd* CWnd::GetDlgItem(int id) const {
-    return FromHandle(GetDlgItemHandle(id));
 }
 
 int CWnd::GetDlgCtrlID() const {

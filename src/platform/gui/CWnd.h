@@ -57,7 +57,6 @@ public:
     // Attaches this object to an existing window that no other object of a derived class owns
     // (a control a dialog created from its template); calls PreSubclassWindow.
     BOOL SubclassWindow(HWND hWnd);
-    BOOL SubclassDlgItem(UINT id, CWnd* parent);
 
     // Messages.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -71,7 +70,6 @@ public:
 
     // Family.
     CWnd* GetParent() const;
-    CWnd* GetDlgItem(int id) const;
     HWND GetDlgItemHandle(int id) const;
     int GetDlgCtrlID() const;
     CWnd* GetTopLevelParent() const;

@@ -63,13 +63,6 @@ int UdpSocket::SendTo(std::span<const std::uint8_t> bytes, std::uint32_t address
     return 0;
 }
 
-WaitResult UdpSocket::WaitReadable(std::chrono::milliseconds timeout, const CancelSignal* cancel) {
-    UdpSocket* self = this;
-    WaitResult state;
-    const WaitResult result = WaitAny(std::span(&self, 1), std::span(&state, 1), timeout, cancel);
-    return result.status == WaitResult::Status::Readable ? state : result;
-}
-
 WaitResult UdpSocket::WaitAny(std::span<UdpSocket* const> sockets, std::span<WaitResult> states,
                               std::chrono::milliseconds timeout, const CancelSignal* cancel) {
     const int cancelFd = cancel ? cancel->PollDescriptor() : -1;

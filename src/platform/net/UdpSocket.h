@@ -19,12 +19,10 @@ public:
 
     int Bind(std::uint32_t addressNet, std::uint16_t port) override;
     int SendTo(std::span<const std::uint8_t> bytes, std::uint32_t addressNet, std::uint16_t port) override;
-    // Never blocks: wait with WaitReadable or WaitAny first (EAGAIN when nothing is queued).
+    // Never blocks: wait with WaitAny first (EAGAIN when nothing is queued).
     ReceiveResult Receive(std::span<std::uint8_t> buffer) override;
     int Close() override;
 
-    // Waits until this socket can be read, at most timeout (see WaitAny).
-    WaitResult WaitReadable(std::chrono::milliseconds timeout, const CancelSignal* cancel);
     // Waits on several UdpSockets at once with poll(); the cancel signal's descriptor is watched
     // beside them (without one the wait is cut into short slices that look at the signal).
     static WaitResult WaitAny(std::span<UdpSocket* const> sockets, std::span<WaitResult> states,
