@@ -31,7 +31,3 @@ protected:
 private:
     Kind m_kind;
 };
-
-// The handle of a stock object (BLACK_PEN, WHITE_PEN, NULL_PEN, WHITE_BRUSH, BLACK_BRUSH,
-// NULL_BRUSH, SYSTEM_FONT, DEFAULT_GUI_FONT); null for any other id.
-HGDIOBJ GetStockObject(int stockId);
