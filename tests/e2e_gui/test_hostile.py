@@ -57,7 +57,8 @@ def wait_for(check, timeout=10):
 
 class Flood:
     """Sends junk datagrams of random sizes to 127.0.0.1:PORT until stopped. A process of its own,
-    so the test's own work (xdotool, waiting) is not starved of the interpreter."""
+    so the test's own work (xdotool, waiting) is not starved of the interpreter. The first byte of a
+    reply is 0: junk never starts with it, or one datagram in 65,536 of reply size would be a device."""
 
     SENDER = (
         "import os, random, socket, sys, time\n"
@@ -65,7 +66,9 @@ class Flood:
         "n = 0\n"
         "while True:\n"
         "    try:\n"
-        "        s.sendto(os.urandom(random.choice([1, 159, 160, 161, 164, 512])), ('127.0.0.1', int(sys.argv[1])))\n"
+        "        junk = bytearray(os.urandom(random.choice([1, 159, 160, 161, 164, 512])))\n"
+        "        junk[0] |= 0x80\n"
+        "        s.sendto(junk, ('127.0.0.1', int(sys.argv[1])))\n"
         "    except OSError:\n"
         "        pass\n"
         "    n += 1\n"
