@@ -58,11 +58,14 @@ std::optional<bool>& HostMenuOverride() {
     return hostShowsMenu;
 }
 
+// Only a status-notifier host (the one kind of tray Qt offers on Wayland) can be handed a menu;
+// without a tray when the icon is made Qt offers none later, so there is nothing to fill.
 bool HostShowsMenu() {
     if (HostMenuOverride()) {
         return *HostMenuOverride();
     }
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+           QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 QString ToQString(const std::u16string& text) {
