@@ -8,8 +8,10 @@
 #include "platform/shell/Resources.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -163,6 +165,22 @@ TEST_F(HostMenu, TheHostGetsOpenAndExitAheadAndAgainWhenAboutToShowThem) {
     EXPECT_EQ(RightClicks(), 2);
     EXPECT_EQ(m_menu->actions(), actions);
     EXPECT_EQ(LiveMenuCount(), m_liveMenusBefore);
+}
+
+// The program brings its window forward for the popup it means to open; the host's menu opens
+// instead, and taking the focus from it would close it.
+TEST_F(HostMenu, FillingTheHostsMenuLeavesTheFocusWhereItIs) {
+    m_window.ShowWindow(SW_SHOW);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ProcessPostedMessages();
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+    emit m_menu->aboutToShow();
+    ProcessPostedMessages();
+    EXPECT_EQ(RightClicks(), 2);
+    EXPECT_EQ(m_menu->actions().size(), 2);
+    EXPECT_EQ(QApplication::activeWindow(), &other);
 }
 
 TEST_F(HostMenu, ChoosingAHostItemPostsItsCommandAndALeftClickStillShowsTheWindow) {

@@ -151,7 +151,12 @@ std::optional<TrackedMenu> CaptureTrackedMenu(const std::function<void()>& actio
         return described;
     }
     CaptureSlot() = &described;
-    action();
+    {
+        // No popup of ours will open: bringing the owner forward for it would only take the focus
+        // from the desktop's menu.
+        const ForegroundRequestsHeld held;
+        action();
+    }
     CaptureSlot() = nullptr;
     return described;
 }

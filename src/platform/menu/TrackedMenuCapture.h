@@ -36,6 +36,7 @@ struct TrackedMenu {
 // when action tracked no popup, and action does not run while a popup is open (the program's menu
 // is in use then and must not be rebuilt under it). The choice is made later, in the desktop's
 // menu, so it can only arrive as a posted WM_COMMAND, even for a popup tracked with TPM_RETURNCMD.
+// While action runs, foreground requests are held (ForegroundRequestsHeld).
 std::optional<TrackedMenu> CaptureTrackedMenu(const std::function<void()>& action);
 
 // A chosen item's command, posted to its owner as WM_COMMAND: it reaches the owner through its
