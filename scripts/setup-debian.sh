@@ -17,6 +17,8 @@ packages=(
   qt6-wayland sway grim
   # accessibility end-to-end test: the accessibility bus and a client that reads it
   at-spi2-core dbus python3-pyatspi
+  # the Wayland tray test's status-notifier host: D-Bus from the system's Python through Gio
+  python3-gi
   # an Arial-metric sans-serif face, so the skin's layout fits as drawn
   fonts-liberation2
   # packaging: manual pages from scdoc, the Debian package and the tools that check it, the shells

@@ -10,8 +10,8 @@ the user's: a row lights up under it and goes out once the pointer has left the 
 tells nothing of a pointer outside the program's windows, so a stale position would keep it lit),
 the connect button opens exactly "http://" + the device's IP, dragging the face moves the window
 (the compositor's move), minimise without a tray host leaves
-the window reachable, close ends the program with 0. sway offers no tray host here, so the tray
-menu is left to the X11 tests.
+the window reachable, close ends the program with 0. sway offers no tray host here; the tray is
+tested with a host of the test's own in test_gui_wayland_tray.py.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 """

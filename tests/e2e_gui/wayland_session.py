@@ -52,7 +52,9 @@ class WaylandDesktop:
         config = self.dir / "sway.config"
         config.write_text(f"output HEADLESS-1 resolution {width}x{height} scale {scale}\nxwayland disable\n")
         self.processes = []
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK")}
+        # No session bus either, unless a test starts one of its own: the user's must stay out of reach.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS")}
         env.update(XDG_RUNTIME_DIR=str(self.runtime), HOME=str(self.dir), WLR_BACKENDS="headless",
                    WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1",
                    PATH=f"{self.fake_bin}:{os.environ.get('PATH', '/usr/bin:/bin')}")

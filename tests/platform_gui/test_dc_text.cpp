@@ -4,6 +4,7 @@
 #include "DcTestSupport.h"
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/FontMapper.h"
+#include "platform/gdi/TextCapture.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using dctest::InkBox;
 using dctest::OffscreenDC;
@@ -213,6 +215,43 @@ TEST_F(DcTextFixture, OpaqueBackgroundFillsTheTextCell) {
     EXPECT_EQ(m_surface.At(10 + extent.cx - 1, 10 + extent.cy - 1), Opaque(kWhite));
     EXPECT_EQ(m_surface.At(10 + extent.cx, 10), Opaque(kYellow));
     EXPECT_EQ(m_surface.At(9, 10), Opaque(kYellow));
+}
+
+// The words read back from drawing, in the menu convention whatever the call: DrawText's '&'
+// prefixes stay as they are, literal text gets its '&' doubled; measuring records nothing.
+TEST_F(DcTextFixture, ACaptureRecordsTheWordsDrawnInTheMenuConvention) {
+    CFont bold;
+    const LOGFONT boldFont = SwissFont(-16, FW_BOLD);
+    bold.CreateFontIndirect(&boldFont);
+    RECT room{0, 0, 200, 40};
+    std::vector<CapturedText> outerRuns;
+    {
+        const TextCapture outer;
+        dc().TextOut(0, 0, u"before");
+        {
+            const TextCapture capture;
+            RECT measured = room;
+            dc().DrawText(u"measured only", &measured, DT_CALCRECT);
+            dc().DrawText(u"&Open", &room, DT_SINGLELINE);
+            dc().DrawText(u"&Open", &room, DT_SINGLELINE); // embossed: the same words twice
+            dc().DrawText(u"R&D", &room, DT_SINGLELINE | DT_NOPREFIX);
+            dc().SelectObject(&bold);
+            dc().TextOut(0, 0, u"A&B");
+            dc().SelectObject(&m_font);
+            dc().DrawText(u"", &room, DT_SINGLELINE);
+            const std::vector<CapturedText> expected{{u"&Open", false}, {u"R&&D", false}, {u"A&&B", true}};
+            ASSERT_EQ(capture.Runs().size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(capture.Runs()[i].text, expected[i].text) << i;
+                EXPECT_EQ(capture.Runs()[i].bold, expected[i].bold) << i;
+            }
+        }
+        dc().TextOut(0, 0, u"after");
+        outerRuns = outer.Runs();
+    }
+    ASSERT_EQ(outerRuns.size(), 2u) << "the inner capture took what was drawn while it lived";
+    EXPECT_EQ(outerRuns[0].text, u"before");
+    EXPECT_EQ(outerRuns[1].text, u"after");
 }
 
 TEST_F(DcTextFixture, CentreBaselineAlignmentPlacesTheReferencePoint) {

@@ -9,6 +9,7 @@
 #include "platform/gdi/DrawTextLayout.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/TextCapture.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -630,6 +631,7 @@ BOOL CDC::TextOut(int x, int y, std::u16string_view text) {
     painter.setFont(font);
     painter.setPen(ToQColor(attributes.textColor));
     painter.drawText(QPoint(dx, baseline), string);
+    TextCapture::Record(text, false, font);
     return TRUE;
 }
 
@@ -666,6 +668,7 @@ int CDC::DrawText(std::u16string_view text, RECT* rect, UINT format) {
     painter.setPen(ToQColor(attributes.textColor));
     const QColor background = ToQColor(attributes.bkColor);
     layout.Draw(painter, origin, attributes.bkMode == OPAQUE ? &background : nullptr);
+    TextCapture::Record(text, (format & DT_NOPREFIX) == 0, m_impl->Font());
     // With vertical placement the answer is the distance from the top to the text's end.
     return layout.Top() + layout.Size().height();
 }

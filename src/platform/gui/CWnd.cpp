@@ -966,13 +966,32 @@ CWnd* CWnd::GetCapture() {
     return FromHandle(WindowData::s_capture);
 }
 
+namespace {
+
+int& ForegroundHolds() {
+    static int holds = 0;
+    return holds;
+}
+
+} // namespace
+
+ForegroundRequestsHeld::ForegroundRequestsHeld() {
+    ++ForegroundHolds();
+}
+
+ForegroundRequestsHeld::~ForegroundRequestsHeld() {
+    --ForegroundHolds();
+}
+
 BOOL CWnd::SetForegroundWindow() {
     CWnd* top = GetTopLevelParent();
     WindowData* data = top ? top->Data() : nullptr;
     if (!data || !data->widget) {
         return FALSE;
     }
-    RaiseAndActivate(data->widget);
+    if (ForegroundHolds() == 0) {
+        RaiseAndActivate(data->widget);
+    }
     return TRUE;
 }
 

@@ -209,6 +209,18 @@ private:
     MSG m_currentMsg;
 };
 
+// While one lives, SetForegroundWindow changes nothing and reports success. A program brings its
+// window forward so that the popup it is about to open keeps the keyboard; where the desktop shows
+// that menu in the program's stead, the same request would only take the focus from the desktop's
+// menu. User-interface thread only; holds nest.
+class ForegroundRequestsHeld {
+public:
+    ForegroundRequestsHeld();
+    ~ForegroundRequestsHeld();
+    ForegroundRequestsHeld(const ForegroundRequestsHeld&) = delete;
+    ForegroundRequestsHeld& operator=(const ForegroundRequestsHeld&) = delete;
+};
+
 // GetWindow commands.
 constexpr UINT GW_HWNDNEXT = 2;
 constexpr UINT GW_CHILD = 5;

@@ -4,6 +4,7 @@
 #include "platform/gdi/CSurfaceDC.h"
 #include "platform/gdi/DeviceRatio.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/TextCapture.h"
 #include "platform/gui/CWnd.h"
 #include "platform/menu/CMenu.h"
 #include "platform/menu/MenuRegistry.h"
@@ -57,6 +58,12 @@ PopupMenuWidget*& CurrentPopup() {
     return current;
 }
 
+// Where the next tracked popup is described instead of shown (CaptureTrackedMenu).
+std::optional<TrackedMenu>*& CaptureSlot() {
+    static std::optional<TrackedMenu>* slot = nullptr;
+    return slot;
+}
+
 // A popup is placed relative to a parent surface: where the window system knows no global
 // positions (Wayland), that is the only way it can open at the point asked for. The owner's
 // window is the parent while it is shown.
@@ -98,6 +105,18 @@ BOOL PopupMenuWidget::Track(HMENU menu, UINT flags, POINT at, CWnd* owner) {
     state.openedAt = QPoint(at.x, at.y);
     // The owner may be destroyed while the popup is open (a quit request served by the loop).
     const HWND ownerHandle = owner ? owner->GetSafeHwnd() : nullptr;
+    if (std::optional<TrackedMenu>* capture = std::exchange(CaptureSlot(), nullptr)) {
+        TrackedMenu described;
+        described.owner = ownerHandle;
+        {
+            // Measured and drawn like the popup it stands for, off screen; never shown.
+            PopupMenuWidget popup(menu, &state);
+            described.items = popup.Describe();
+        }
+        *capture = std::move(described);
+        tracking = false;
+        return (flags & TPM_RETURNCMD) != 0 ? 0 : TRUE;
+    }
     {
         std::unique_ptr<PopupMenuWidget> popup(new PopupMenuWidget(menu, &state));
         TieToParentSurface(popup.get(), owner != nullptr ? owner->Widget() : nullptr);
@@ -116,12 +135,62 @@ BOOL PopupMenuWidget::Track(HMENU menu, UINT flags, POINT at, CWnd* owner) {
     if ((flags & TPM_RETURNCMD) != 0) {
         return static_cast<BOOL>(command);
     }
-    // The command reaches the owner after the popup has gone, through its queue, as a chosen
-    // menu item does on the desktop.
-    if (command != 0 && ownerHandle && ::IsWindow(ownerHandle)) {
-        ::PostMessage(ownerHandle, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
-    }
+    PostMenuCommand(ownerHandle, command);
     return TRUE;
+}
+
+void PostMenuCommand(HWND owner, UINT command) {
+    if (command != 0 && owner && ::IsWindow(owner)) {
+        ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+    }
+}
+
+std::optional<TrackedMenu> CaptureTrackedMenu(const std::function<void()>& action) {
+    std::optional<TrackedMenu> described;
+    if (CurrentPopup() != nullptr || CaptureSlot() != nullptr) {
+        return described;
+    }
+    CaptureSlot() = &described;
+    {
+        // No popup of ours will open: bringing the owner forward for it would only take the focus
+        // from the desktop's menu.
+        const ForegroundRequestsHeld held;
+        action();
+    }
+    CaptureSlot() = nullptr;
+    return described;
+}
+
+std::vector<TrackedMenuItem> PopupMenuWidget::Describe() {
+    std::vector<TrackedMenuItem> items;
+    for (std::size_t i = 0;; ++i) {
+        const MenuRecord* record = menu_registry::Find(m_menu);
+        if (!record || i >= record->items.size()) {
+            break;
+        }
+        const MenuItem item = record->items[i];
+        // Only owner-drawn items take room in the popup; the others are not shown there either.
+        if ((item.flags & MF_OWNERDRAW) == 0) {
+            continue;
+        }
+        TrackedMenuItem entry;
+        entry.separator = item.IsSeparator();
+        // A popup item is shown but does not open (see CMenu::TrackPopupMenu): nothing to choose.
+        const bool choosable = !entry.separator && !item.IsPopup();
+        entry.command = choosable ? static_cast<UINT>(item.id) : 0;
+        entry.enabled = choosable && (item.flags & (MF_GRAYED | MF_DISABLED)) == 0;
+        entry.checked = (item.flags & MF_CHECKED) != 0;
+        if (!entry.separator) {
+            const TextCapture words;
+            DrawItem(static_cast<int>(i));
+            if (!words.Runs().empty()) {
+                entry.text = words.Runs().front().text;
+                entry.bold = words.Runs().front().bold;
+            }
+        }
+        items.push_back(std::move(entry));
+    }
+    return items;
 }
 
 void PopupMenuWidget::OnNextShowForTesting(std::function<void()> step) {

@@ -6,6 +6,7 @@
 // layer; CMenu::TrackPopupMenu is its public face.
 
 #include "platform/base/WinTypes.h"
+#include "platform/menu/TrackedMenuCapture.h"
 
 #include <QImage>
 #include <QPoint>
@@ -45,6 +46,8 @@ private:
 
     PopupMenuWidget(HMENU menu, Tracking* tracking);
 
+    // The items as shown, each owner-drawn one drawn once more to read its words.
+    std::vector<TrackedMenuItem> Describe();
     void Measure();
     void Render();
     void DrawItem(int item);

@@ -2,15 +2,22 @@
 
 #include "platform/gui/CWnd.h"
 #include "platform/gui/GuiHandles.h"
+#include "platform/menu/TrackedMenuCapture.h"
 #include "platform/shell/Resources.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -46,6 +53,54 @@ QIcon ProgramIcon() {
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
+std::optional<bool>& HostMenuOverride() {
+    static std::optional<bool> hostShowsMenu;
+    return hostShowsMenu;
+}
+
+// Only a status-notifier host (the one kind of tray Qt offers on Wayland) can be handed a menu;
+// without a tray when the icon is made Qt offers none later, so there is nothing to fill.
+bool HostShowsMenu() {
+    if (HostMenuOverride()) {
+        return *HostMenuOverride();
+    }
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+           QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+QString ToQString(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Items whose kinds line up are changed in place, so that the host's handles on them stay good.
+bool SameShape(const QList<QAction*>& actions, const std::vector<TrackedMenuItem>& items) {
+    if (static_cast<std::size_t>(actions.size()) != items.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (actions[static_cast<qsizetype>(i)]->isSeparator() != items[i].separator) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Describe(QAction& action, const TrackedMenuItem& item) {
+    action.setSeparator(item.separator);
+    if (item.separator) {
+        return;
+    }
+    action.setText(ToQString(item.text));
+    action.setData(item.command);
+    action.setEnabled(item.enabled);
+    action.setCheckable(item.checked);
+    action.setChecked(item.checked);
+    // Hosts show menus in their own style; the default item's weight goes along where one can.
+    QFont font = action.font();
+    font.setBold(item.bold);
+    action.setFont(font);
+}
+
 QIcon IconFor(HICON handle) {
     const QIcon icon = IconOf(handle);
     if (!icon.isNull()) {
@@ -65,6 +120,12 @@ CTrayIcon::CTrayIcon(const NOTIFYICONDATAW& data)
     Modify(data);
     if (m_icon->icon().isNull()) {
         m_icon->setIcon(ProgramIcon());
+    }
+    if (HostShowsMenu()) {
+        m_hostMenu = std::make_unique<QMenu>();
+        QObject::connect(m_hostMenu.get(), &QMenu::aboutToShow, m_hostMenu.get(), [this] { FillHostMenu(); });
+        m_icon->setContextMenu(m_hostMenu.get());
+        QTimer::singleShot(0, m_hostMenu.get(), [this] { FillHostMenu(); });
     }
     m_icon->show();
 }
@@ -92,6 +153,43 @@ std::u16string_view CTrayIcon::ToolTipForTesting() const {
 
 void CTrayIcon::ActivateForTesting(int reason) {
     OnActivated(reason);
+}
+
+void CTrayIcon::SetHostMenuForTesting(bool hostShowsMenu) {
+    HostMenuOverride() = hostShowsMenu;
+}
+
+// Sent, not posted: the host waits for the items while the program builds its popup.
+void CTrayIcon::FillHostMenu() {
+    if (m_callbackMessage == 0 || !::IsWindow(m_hWnd)) {
+        return;
+    }
+    const IconKey key{m_hWnd, m_id};
+    const std::optional<TrackedMenu> menu = CaptureTrackedMenu(
+        [this] { ::SendMessage(m_hWnd, m_callbackMessage, m_id, static_cast<LPARAM>(WM_RBUTTONUP)); });
+    // The window's handling may have removed this very icon.
+    const auto it = Icons().find(key);
+    if (it == Icons().end() || it->second.get() != this || !menu) {
+        return;
+    }
+    ShowInHostMenu(*menu);
+}
+
+void CTrayIcon::ShowInHostMenu(const TrackedMenu& menu) {
+    m_hostMenuOwner = menu.owner;
+    if (!SameShape(m_hostMenu->actions(), menu.items)) {
+        m_hostMenu->clear();
+        for (std::size_t i = 0; i < menu.items.size(); ++i) {
+            auto* action = new QAction(m_hostMenu.get());
+            QObject::connect(action, &QAction::triggered, m_hostMenu.get(),
+                             [this, action] { PostMenuCommand(m_hostMenuOwner, action->data().toUInt()); });
+            m_hostMenu->addAction(action);
+        }
+    }
+    const QList<QAction*> actions = m_hostMenu->actions();
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        Describe(*actions[static_cast<qsizetype>(i)], menu.items[i]);
+    }
 }
 
 void CTrayIcon::OnActivated(int reason) {

@@ -9,6 +9,16 @@
 //     release); right click WM_RBUTTONUP; middle click WM_MBUTTONUP.
 // The desktop reports a click when the button goes down on some trays and when it comes up on
 // others; either way the program hears one release per click.
+//
+// On Wayland the pointer's position on the screen is known to the compositor and the tray host
+// only, so a popup of ours cannot open where the user clicked. There the icon hands the host a
+// menu to show itself (the status-notifier host opens it at the pointer): when the host is about
+// to show it, the right-button release is sent to the window at once, the program builds and
+// tracks its popup as anywhere else, and the tracking is turned into the host's items
+// (CaptureTrackedMenu); choosing one posts its WM_COMMAND to the popup's owner, as a chosen popup
+// item does. The items are also filled in once ahead, after the icon is made, for hosts that read
+// them before saying so. A host that shows no menus asks the icon for its context menu instead,
+// which arrives as the right-button release as everywhere else.
 
 #include "platform/base/WinTypes.h"
 
@@ -47,7 +57,9 @@ BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW* data);
 // could not be brought back, so callers minimise instead.
 BOOL IsNotificationAreaAvailable();
 
+class QMenu;
 class QSystemTrayIcon;
+struct TrackedMenu;
 
 class CTrayIcon {
 public:
@@ -63,15 +75,24 @@ public:
     // Tests: the tip shown and a click as the desktop would report it (the Qt activation reason).
     std::u16string_view ToolTipForTesting() const;
     void ActivateForTesting(int reason);
+    // Tests: icons made from now on hand the host a menu (as on Wayland) or not (as elsewhere);
+    // the menu handed to the host, null when none.
+    static void SetHostMenuForTesting(bool hostShowsMenu);
+    QMenu* HostMenuForTesting() const { return m_hostMenu.get(); }
 
 private:
     void OnActivated(int reason);
     void Notify(UINT mouseMessage) const;
+    void FillHostMenu();
+    void ShowInHostMenu(const TrackedMenu& menu);
 
     HWND m_hWnd = nullptr;
     UINT m_id = 0;
     UINT m_callbackMessage = 0;
     std::u16string m_tip;
+    // Made before the status icon and gone after it: the icon refers to it while shown.
+    std::unique_ptr<QMenu> m_hostMenu;
+    HWND m_hostMenuOwner = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 

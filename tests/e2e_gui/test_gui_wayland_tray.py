@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""quellmark's tray on Wayland: sway's headless backend offers no tray host, so the test brings a
+small one (status_notifier_host.py) on a private session bus that it starts itself; the program is
+told that bus's address and no other, so nothing reaches the user's own session.
+
+On Wayland the host shows the tray menu itself, at the pointer (only it knows where that is). The
+test does what a host does and checks what it gets: the item names a menu; the menu holds "Open"
+then "Exit" already before the host says it is about to show it, and still after; choosing Open
+brings the window (hidden to the tray by its minimise button) back, centred; a left click
+(activation) does the same; a host without menus that asks for the context menu gets the
+program's own popup; choosing Exit ends the program with 0 and its socket file goes.
+
+Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
+"""
+
+import json
+import os
+import pathlib
+import select
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import desktop_session as ds
+
+HERE = pathlib.Path(__file__).resolve()
+ds.enter_private_network([str(HERE)] + sys.argv[1:])
+
+import wayland_session as ws  # noqa: E402
+import wayland_pointer as wp  # noqa: E402
+
+ws.enter_as_plain_user([str(HERE)] + sys.argv[1:])
+ws.require_tools()
+
+from quellmark_e2e import Emulator, config_line  # noqa: E402
+
+# The host runs on the system's Python, which has the GObject bindings (a pyenv or venv may not).
+HOST_PYTHON = "/usr/bin/python3"
+if shutil.which("dbus-daemon") is None or subprocess.run(
+        [HOST_PYTHON, "-c", "from gi.repository import Gio"], capture_output=True).returncode != 0:
+    print("dbus-daemon or python3-gi is missing", file=sys.stderr)
+    sys.exit(ds.SKIP_EXIT)
+
+SHOTS = pathlib.Path(os.environ.get("QUELLMARK_SCREENSHOT_DIR", ds.REPO / "build" / "screenshots"))
+TITLE = "Quellmark"
+MARKER = "ORVALE-QUELLMARK"
+WIDTH, HEIGHT = 665, 520
+LAYOUT = (1600, 1200)
+MINIMISE = (600 + 14, 3 + 9)  # centre of the minimise button, window coordinates
+
+
+class PrivateBus:
+    def __init__(self, directory):
+        self.address = f"unix:path={directory}/bus"
+        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                         f"--address={self.address}", "--print-address=1"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        ready, _, _ = select.select([self.process.stdout], [], [], 15)
+        if not ready or not self.process.stdout.readline().startswith("unix:"):
+            raise RuntimeError("the private session bus did not start")
+
+    def close(self):
+        ds.stop_process(self.process)
+        self.process.stdout.close()
+
+
+class TrayHost:
+    def __init__(self, address):
+        self.process = subprocess.Popen([HOST_PYTHON, str(HERE.parent / "status_notifier_host.py"),
+                                         "--address", address], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True)
+        self.seen = []
+        self.expect("ready")
+
+    def line(self, timeout=15):
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        if not ready:
+            raise AssertionError("the tray host said nothing")
+        line = self.process.stdout.readline()
+        if not line:
+            raise AssertionError("the tray host ended")
+        self.seen.append(line.strip())
+        return json.loads(line)
+
+    def expect(self, key, timeout=15):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            message = self.line(deadline - time.monotonic())
+            if key in message:
+                return message
+        raise AssertionError(f"the tray host never said {key}")
+
+    def ask(self, cmd, **fields):
+        self.process.stdin.write(json.dumps(dict(fields, cmd=cmd)) + "\n")
+        self.process.stdin.flush()
+        while True:
+            reply = self.line()
+            if "registered" not in reply:
+                if "error" in reply:
+                    raise AssertionError(f"{cmd}: {reply['error']}")
+                return reply
+
+    def close(self):
+        self.process.stdin.close()
+        ds.stop_process(self.process)
+        self.process.stdout.close()
+
+
+class GuiWaylandTray(unittest.TestCase):
+    def setUp(self):
+        self.emulator = Emulator("--listen", "127.255.255.255", "--quiet", config_text=config_line(
+            "192.0.2.20", "02-51-4D-00-00-20", "QM-500W", "Living room"))
+        self.addCleanup(self.emulator.stop)
+        self.desktop = ws.WaylandDesktop()
+        self.addCleanup(self.desktop.close)
+        bus = PrivateBus(self.desktop.dir)
+        self.addCleanup(bus.close)
+        self.host = TrayHost(bus.address)
+        self.addCleanup(self.host.close)
+        # The program sees this bus and no other.
+        self.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        self.program = self.desktop.start_quellmark()
+        self.addCleanup(lambda: self.program.poll() is None and self.program.kill())
+        self.pointer = wp.VirtualPointer(self.desktop.runtime, self.desktop.env["WAYLAND_DISPLAY"])
+        self.addCleanup(self.pointer.close)
+
+    def window_rect(self, timeout=10):
+        node, _ = self.desktop.wait_window(TITLE, timeout)
+        return node["rect"] if node else None
+
+    def wait_gone(self, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.desktop.find_window(TITLE)[0] is None:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def hide_to_tray(self):
+        rect = self.window_rect()
+        self.pointer.move_to(rect["x"] + MINIMISE[0], rect["y"] + MINIMISE[1], *LAYOUT)
+        self.pointer.click()
+        self.assertTrue(self.wait_gone(), "the minimise button did not hide the window to the tray")
+
+    def assert_centred(self, rect, what):
+        centre = (rect["x"] + rect["width"] / 2, rect["y"] + rect["height"] / 2)
+        self.assertLessEqual(abs(centre[0] - LAYOUT[0] / 2), 2, f"{what}: {rect}")
+        self.assertLessEqual(abs(centre[1] - LAYOUT[1] / 2), 2, f"{what}: {rect}")
+
+    def labels(self, layout):
+        return [(item.get("label"), item.get("enabled"), item.get("visible"), item.get("type", "standard"))
+                for item in layout["items"]]
+
+    def test_the_host_shows_open_and_exit_and_each_does_its_job(self):
+        registered = self.host.expect("registered")
+        self.assertIsNotNone(self.window_rect(20), "no window")
+        print(f"host: item registered {registered}", file=sys.stderr)
+
+        properties = self.host.ask("properties")
+        print(f"host: item properties {properties}", file=sys.stderr)
+        self.assertEqual(properties["Menu"], "/MenuBar", "the item names no menu for the host to show")
+        self.assertFalse(properties["ItemIsMenu"])
+
+        expected = [("Open", True, True, "standard"), ("Exit", True, True, "standard")]
+        ahead = self.host.ask("layout")
+        print(f"host: menu before AboutToShow {ahead}", file=sys.stderr)
+        self.assertEqual(self.labels(ahead), expected, "the items were not there before the host asked")
+        about = self.host.ask("about_to_show")
+        shown = self.host.ask("layout")
+        print(f"host: AboutToShow answered {about}; menu after it {shown}", file=sys.stderr)
+        self.assertEqual(self.labels(shown), expected)
+        self.assertEqual([i["id"] for i in shown["items"]], [i["id"] for i in ahead["items"]],
+                         "the items changed identity though nothing in them changed")
+        open_id, exit_id = (item["id"] for item in shown["items"])
+
+        # Open: the window, hidden to the tray, comes back centred.
+        self.hide_to_tray()
+        self.host.ask("event", id=open_id, event="clicked")
+        rect = self.window_rect()
+        self.assertIsNotNone(rect, "Open did not bring the window back")
+        self.assert_centred(rect, "after Open")
+        time.sleep(0.5)
+        self.desktop.screenshot(SHOTS / "wayland-tray-open.png")
+
+        # A left click on the icon (activation) does the same.
+        self.hide_to_tray()
+        self.host.ask("activate")
+        rect = self.window_rect()
+        self.assertIsNotNone(rect, "a left click did not bring the window back")
+        self.assert_centred(rect, "after a left click")
+
+        # A host that shows no menus asks for the context menu: the program's own popup opens, as
+        # before (where the pointer last was over the window: Wayland tells no more), and a press
+        # outside it dismisses it. Until it is gone a quit request could not end the program.
+        self.host.ask("context_menu")
+        time.sleep(0.5)
+        self.desktop.screenshot(SHOTS / "wayland-tray-context-menu.png")
+        self.pointer.move_to(rect["x"] + 300, rect["y"] + 480, *LAYOUT)
+        self.pointer.click()
+        time.sleep(0.3)
+
+        # Exit: the program ends with 0 and leaves no socket behind.
+        socket_file = self.desktop.runtime / f"{MARKER}-{os.getuid()}.sock"
+        self.assertTrue(socket_file.exists())
+        self.host.ask("about_to_show")
+        self.host.ask("event", id=exit_id, event="clicked")
+        self.assertEqual(self.program.wait(timeout=20), 0)
+        self.assertFalse(socket_file.exists(), "the socket file outlived the program")
+
+
+if __name__ == "__main__":
+    unittest.main()
