@@ -62,7 +62,8 @@ CMenu::~CMenu() {
 
 CMenu* CMenu::FromHandle(HMENU menu) {
     const MenuRecord* record = menu_registry::Find(menu);
-    return record ? record->object : nullptr;
+    // Only CMenu objects attach themselves to handles.
+    return record ? static_cast<CMenu*>(record->object) : nullptr;
 }
 
 BOOL CMenu::CreateMenu() {
@@ -179,46 +180,15 @@ void CMenu::MeasureItem(MEASUREITEMSTRUCT* /*measureItem*/) {}
 
 void CMenu::DrawItem(DRAWITEMSTRUCT* /*drawItem*/) {}
 
+void CMenu::ForgetHandle(HMENU menu) {
+    if (m_hMenu == menu)
+        m_hMenu = nullptr;
+}
+
 BOOL IsMenu(HMENU menu) {
     return menu_registry::Find(menu) ? TRUE : FALSE;
 }
 
 std::size_t LiveMenuCount() {
     return menu_registry::LiveCount();
-}
-
-// The glyph size of the desktop's classic check mark, which the owner-drawn look copies.
-LONG GetMenuCheckMarkDimensions() {
-    return static_cast<LONG>(MAKELONG(13, 13));
-}
-
-BOOL RouteMenuOwnerDraw(UINT message, LPARAM lParam) {
-    menu_registry::OwnerDrawRequest* request = menu_registry::CurrentOwnerDrawRequest();
-    // Only the request the popup is sending now is a menu's; anything else is a control's.
-    if (!request || request->request != reinterpret_cast<const void*>(lParam) || request->routed) {
-        return FALSE;
-    }
-    CMenu* menu = CMenu::FromHandle(request->menu);
-    if (!menu) {
-        return FALSE;
-    }
-    if (message == WM_MEASUREITEM) {
-        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        if (measure->CtlType != ODT_MENU) {
-            return FALSE;
-        }
-        request->routed = true;
-        menu->MeasureItem(measure);
-        return TRUE;
-    }
-    if (message == WM_DRAWITEM) {
-        auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        if (draw->CtlType != ODT_MENU) {
-            return FALSE;
-        }
-        request->routed = true;
-        menu->DrawItem(draw);
-        return TRUE;
-    }
-    return FALSE;
 }

@@ -9,11 +9,12 @@
 // its parent's item, which is harmless.
 //
 // Owner-drawn items are measured and drawn by whoever handles the requests the popup sends to its
-// owner window (WM_MEASUREITEM, WM_DRAWITEM with CtlType ODT_MENU). The owner's default handling
-// passes them to the CMenu object attached to the item's menu handle (RouteMenuOwnerDraw), whose
-// virtual MeasureItem and DrawItem do the work.
+// owner window (WM_MEASUREITEM, WM_DRAWITEM with CtlType ODT_MENU). Requests the owner leaves to
+// the platform go to the CMenu object attached to the item's menu handle, whose virtual
+// MeasureItem and DrawItem do the work.
 
 #include "platform/base/WinTypes.h"
+#include "platform/menu/MenuTypes.h"
 
 #include <cstddef>
 #include <string>
@@ -21,26 +22,7 @@
 
 class CWnd;
 
-// An owner-draw measure request (WM_MEASUREITEM, lParam points to it). For menus CtlID is unused.
-struct MEASUREITEMSTRUCT {
-    UINT CtlType = 0;
-    UINT CtlID = 0;
-    UINT itemID = 0;
-    UINT itemWidth = 0;
-    UINT itemHeight = 0;
-    UINT_PTR itemData = 0;
-};
-
-// TrackPopupMenu flags beyond TPM_LEFTALIGN and TPM_RIGHTBUTTON.
-constexpr UINT TPM_CENTERALIGN = 0x0004;
-constexpr UINT TPM_RIGHTALIGN = 0x0008;
-constexpr UINT TPM_TOPALIGN = 0x0000;
-constexpr UINT TPM_VCENTERALIGN = 0x0010;
-constexpr UINT TPM_BOTTOMALIGN = 0x0020;
-constexpr UINT TPM_NONOTIFY = 0x0080;
-constexpr UINT TPM_RETURNCMD = 0x0100;
-
-class CMenu {
+class CMenu : public MenuObject {
 public:
     CMenu() = default;
     // Destroys the menu still attached (and with it its popups).
@@ -100,17 +82,13 @@ public:
     BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* exclude = nullptr);
 
     // Owner-drawn items of this menu: fill in the size; draw into drawItem->hDC.
-    virtual void MeasureItem(MEASUREITEMSTRUCT* measureItem);
-    virtual void DrawItem(DRAWITEMSTRUCT* drawItem);
+    void MeasureItem(MEASUREITEMSTRUCT* measureItem) override;
+    void DrawItem(DRAWITEMSTRUCT* drawItem) override;
+
+private:
+    void ForgetHandle(HMENU menu) override;
 };
 
 BOOL IsMenu(HMENU menu);
 // Number of live menu handles in the process (tests check that nothing is left behind).
 std::size_t LiveMenuCount();
-// Width in the low word and height in the high word of the platform's check-mark glyph.
-LONG GetMenuCheckMarkDimensions();
-
-// Default handling of WM_MEASUREITEM and WM_DRAWITEM (lParam as the message carries it): when the
-// request is for a menu item, it goes to the CMenu object attached to the item's menu and TRUE is
-// returned; FALSE for any other request. A window's default processing calls this.
-BOOL RouteMenuOwnerDraw(UINT message, LPARAM lParam);

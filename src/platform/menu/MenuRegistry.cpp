@@ -1,7 +1,5 @@
 #include "platform/menu/MenuRegistry.h"
 
-#include "platform/menu/CMenu.h"
-
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -73,8 +71,8 @@ bool Destroy(HMENU menu) {
             Destroy(item.Popup());
         }
     }
-    if (record->object && record->object->m_hMenu == menu) {
-        record->object->m_hMenu = nullptr;
+    if (record->object) {
+        record->object->ForgetHandle(menu);
     }
     return true;
 }
@@ -97,11 +95,6 @@ ItemRef Locate(HMENU handle, UINT item, UINT flags) {
     ItemRef found;
     LocateByCommand(handle, item, found, 0);
     return found;
-}
-
-OwnerDrawRequest*& CurrentOwnerDrawRequest() {
-    static OwnerDrawRequest* current = nullptr;
-    return current;
 }
 
 } // namespace menu_registry

@@ -4,12 +4,11 @@
 // platform layer. User-interface thread only.
 
 #include "platform/base/WinTypes.h"
+#include "platform/menu/MenuTypes.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
-
-class CMenu;
 
 struct MenuItem {
     UINT flags = 0;  // MF_* type and state bits, without MF_BYPOSITION and MF_END
@@ -27,7 +26,7 @@ struct MenuItem {
 struct MenuRecord {
     bool popup = false;
     std::vector<MenuItem> items;
-    CMenu* object = nullptr; // the CMenu attached to the handle
+    MenuObject* object = nullptr; // the CMenu attached to the handle
 };
 
 namespace menu_registry {
@@ -48,14 +47,5 @@ struct ItemRef {
     MenuItem* item() const { return menu ? &menu->items[position] : nullptr; }
 };
 ItemRef Locate(HMENU menu, UINT item, UINT flags);
-
-// The measure or draw request being sent for one owner-drawn item of a tracked popup: which menu
-// it belongs to, and whether the owner's default handling routed it.
-struct OwnerDrawRequest {
-    HMENU menu = nullptr;
-    const void* request = nullptr;
-    bool routed = false;
-};
-OwnerDrawRequest*& CurrentOwnerDrawRequest();
 
 } // namespace menu_registry

@@ -6,7 +6,6 @@
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/gdi/TextCapture.h"
 #include "platform/gui/CWnd.h"
-#include "platform/menu/CMenu.h"
 #include "platform/menu/MenuRegistry.h"
 
 #include <QCloseEvent>
@@ -31,21 +30,26 @@ constexpr int kBorder = 3;
 // release as a choice.
 constexpr int kArmDistance = 3;
 
-// Sends one measure or draw request to the owner. Its default handling routes it to the menu
-// object (RouteMenuOwnerDraw); when the owner is gone or does not route it, it is routed here, so
-// an owner-drawn item is never left unmeasured or blank.
-void SendOwnerDraw(CWnd* owner, UINT message, HMENU menu, const void* request) {
-    menu_registry::OwnerDrawRequest current{menu, request, false};
-    menu_registry::OwnerDrawRequest*& slot = menu_registry::CurrentOwnerDrawRequest();
-    menu_registry::OwnerDrawRequest* const saved = std::exchange(slot, &current);
-    const auto lParam = reinterpret_cast<LPARAM>(request);
+// The glyph size of the desktop's classic check mark, which the owner-drawn look copies.
+constexpr int kCheckMarkWidth = 13;
+
+// Sends one measure or draw request to the owner, as the desktop does, then hands it to the
+// object attached to the item's menu, which measures or draws the item (the owner's own handling
+// leaves menu items to it).
+void SendOwnerDraw(CWnd* owner, UINT message, HMENU menu, MEASUREITEMSTRUCT* measure, DRAWITEMSTRUCT* draw) {
+    const auto lParam = measure ? reinterpret_cast<LPARAM>(measure) : reinterpret_cast<LPARAM>(draw);
     if (owner && owner->IsWindow()) {
         owner->SendMessage(message, 0, lParam);
     }
-    if (!current.routed) {
-        RouteMenuOwnerDraw(message, lParam);
+    const MenuRecord* record = menu_registry::Find(menu);
+    if (!record || !record->object) {
+        return;
     }
-    slot = saved;
+    if (measure) {
+        record->object->MeasureItem(measure);
+    } else {
+        record->object->DrawItem(draw);
+    }
 }
 
 std::function<void()>& NextShowStep() {
@@ -242,12 +246,11 @@ void PopupMenuWidget::Measure() {
             measure.CtlType = ODT_MENU;
             measure.itemID = static_cast<UINT>(item.IsPopup() ? 0xFFFFFFFF : item.id);
             measure.itemData = item.itemData;
-            SendOwnerDraw(m_tracking->owner, WM_MEASUREITEM, m_menu, &measure);
+            SendOwnerDraw(m_tracking->owner, WM_MEASUREITEM, m_menu, &measure, nullptr);
             // The desktop's menus add the check-mark width less one to what the owner asks for;
             // owner-drawn looks are made with that margin in mind (a bold item measured in the
             // normal weight still fits).
-            itemWidth = static_cast<int>(measure.itemWidth) +
-                        LOWORD(static_cast<std::uintptr_t>(GetMenuCheckMarkDimensions())) - 1;
+            itemWidth = static_cast<int>(measure.itemWidth) + kCheckMarkWidth - 1;
             itemHeight = static_cast<int>(measure.itemHeight);
             // The request may have changed the menu; look the record up again.
             record = menu_registry::Find(m_menu);
@@ -318,7 +321,7 @@ void PopupMenuWidget::DrawItem(int index) {
     draw.hDC = dc.GetSafeHdc();
     draw.rcItem = rect;
     draw.itemData = item.itemData;
-    SendOwnerDraw(m_tracking->owner, WM_DRAWITEM, m_menu, &draw);
+    SendOwnerDraw(m_tracking->owner, WM_DRAWITEM, m_menu, nullptr, &draw);
 }
 
 void PopupMenuWidget::PlaceAt(QPoint at, UINT flags) {
