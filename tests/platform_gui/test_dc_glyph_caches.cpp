@@ -39,7 +39,7 @@ LOGFONT SwissFont(LONG height) {
     return logFont;
 }
 
-// count distinct characters outside ASCII that the font's own face has, so that no fallback face
+// The first count characters outside ASCII that the font's own face has, so that no fallback face
 // is searched for and the test does not depend on what else is installed.
 std::u16string CharactersOf(const QFont& font, std::size_t count) {
     const QFontMetrics metrics(font);
