@@ -4,11 +4,12 @@
 //   BM_ScanResult   one background pass and its hand-over (UM_SCAN_DONE, all 32 rows refilled)
 // and, printed after the benchmarks, the resident memory growth over 1000 background passes, and
 // over 2000 passes whose devices carry random bytes as texts (any script, any character), measured
-// from the level after the first 100.
+// from the level after the first 100, with the number of times the glyph caches were emptied.
 #include "FakeNetwork.h"
 #include "discovery/AdapterTable.h"
 #include "discovery/DeviceTable.h"
 #include "discovery/DiscoveryReply.h"
+#include "platform/gdi/GlyphCacheBound.h"
 #include "platform/net/Ipv4Text.h"
 #include "resources/ResourceIds.h"
 #include "skin/ImageStore.h"
@@ -148,6 +149,7 @@ void MeasureMemoryWithRandomTexts(int passes, int settle) {
     std::printf("resident memory over %d passes of random device texts: %ld KiB after the first %d, %ld KiB "
                 "after all, growth %ld KiB (peak %ld KiB)\n",
                 passes, before, settle, after, after - before, peak);
+    std::printf("glyph caches emptied %zu times in all\n", GlyphCacheBound::CleanUps());
 }
 
 } // namespace

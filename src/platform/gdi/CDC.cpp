@@ -7,6 +7,7 @@
 #include "platform/gdi/CRgn.h"
 #include "platform/gdi/DeviceRatio.h"
 #include "platform/gdi/DrawTextLayout.h"
+#include "platform/gdi/GlyphCacheBound.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/gdi/TextCapture.h"
@@ -30,7 +31,9 @@ QColor ToQColor(COLORREF color) {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
 
-QString ToQString(std::u16string_view text) {
+// Every text measured or drawn comes through here, so that the glyph caches stay bounded.
+QString TextToDraw(std::u16string_view text) {
+    GlyphCacheBound::NoteText(QStringView(text.data(), static_cast<qsizetype>(text.size())));
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
@@ -599,7 +602,7 @@ BOOL CDC::TextOut(int x, int y, std::u16string_view text) {
         return FALSE;
     }
     const Attributes& attributes = m_impl->attributes;
-    const QString string = ToQString(text);
+    const QString string = TextToDraw(text);
     const QFont font = m_impl->Font();
     const QFontMetrics metrics(font, m_impl->surface);
     const int width = metrics.horizontalAdvance(string);
@@ -642,7 +645,7 @@ int CDC::DrawText(std::u16string_view text, RECT* rect, UINT format) {
     const QRect r = ToQRect(*rect);
     const QImage* device =
         m_impl->surface != nullptr && !m_impl->surface->isNull() ? m_impl->surface : nullptr;
-    const DrawTextLayout layout(ToQString(text), m_impl->Font(), device, format, r.size());
+    const DrawTextLayout layout(TextToDraw(text), m_impl->Font(), device, format, r.size());
 
     if (format & DT_CALCRECT) {
         rect->right = rect->left + layout.Size().width();
@@ -675,7 +678,7 @@ int CDC::DrawText(std::u16string_view text, RECT* rect, UINT format) {
 
 SIZE CDC::GetTextExtent(std::u16string_view text) const {
     const QFontMetrics metrics = m_impl->Metrics();
-    return SIZE{metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
+    return SIZE{metrics.horizontalAdvance(TextToDraw(text)), metrics.ascent() + metrics.descent()};
 }
 
 BOOL CDC::DrawImage(const Image& image, int x, int y) {

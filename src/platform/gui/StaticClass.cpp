@@ -1,6 +1,7 @@
 #include "platform/gui/StaticClass.h"
 
 #include "platform/gdi/FontMapping.h"
+#include "platform/gdi/GlyphCacheBound.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/WindowData.h"
 
@@ -61,8 +62,9 @@ void StaticClass::Paint(CWnd& wnd) {
         painter.setFont(FontForHandle(wnd.GetFont()));
         QPalette::ColorGroup group = wnd.IsWindowEnabled() ? QPalette::Active : QPalette::Disabled;
         painter.setPen(QApplication::palette().color(group, QPalette::WindowText));
-        painter.drawText(QRect(0, 0, client.right, client.bottom), flags,
-                         QString::fromStdU16String(wnd.GetWindowText()));
+        const QString text = QString::fromStdU16String(wnd.GetWindowText());
+        GlyphCacheBound::NoteText(text);
+        painter.drawText(QRect(0, 0, client.right, client.bottom), flags, text);
     }
     wnd.EndPaint(&paint);
 }

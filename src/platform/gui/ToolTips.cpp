@@ -1,5 +1,6 @@
 #include "platform/gui/ToolTips.h"
 
+#include "platform/gdi/GlyphCacheBound.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/WindowData.h"
 #include "platform/gui/WindowWidget.h"
@@ -59,7 +60,9 @@ void ShowPending() {
     if (!data || data->toolTip.empty() || !data->IsVisibleChain()) {
         return;
     }
-    QToolTip::showText(state.pendingAt, QString::fromStdU16String(data->toolTip), data->widget.data());
+    const QString text = QString::fromStdU16String(data->toolTip);
+    GlyphCacheBound::NoteText(text);
+    QToolTip::showText(state.pendingAt, text, data->widget.data());
     state.shown = data->handle;
     state.shownText = data->toolTip;
 }
