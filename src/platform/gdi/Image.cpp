@@ -11,20 +11,12 @@ namespace {
 // before anything is allocated for its pixels: an edited skin must not take the program's memory.
 constexpr qint64 kMaxPixels = 4096LL * 4096;
 
-// Only PNG is a picture here: naming the format keeps other decoders from guessing, and the other
-// image plugins from loading at all. canRead looks at the signature only, so other bytes never reach
-// the decoder (nor its warnings); a header that claims too many pixels is refused before anything is
-// allocated for them.
 QImage DecodePng(std::span<const std::uint8_t> bytes) {
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "PNG");
-    reader.setAutoDetectImageFormat(false);
-    const QSize size = reader.canRead() ? reader.size() : QSize();
-    const bool fits = size.isValid() && qint64(size.width()) * size.height() <= kMaxPixels;
-    const QImage decoded = fits ? reader.read() : QImage();
+    const QImage decoded = ReadPng(buffer);
     if (decoded.isNull()) {
         return decoded;
     }
@@ -32,6 +24,19 @@ QImage DecodePng(std::span<const std::uint8_t> bytes) {
 }
 
 } // namespace
+
+// Only PNG is a picture here: naming the format and turning off detection keeps other decoders
+// from guessing, and the other image plugins (and the libraries behind them) from loading at all;
+// a format named with detection on still loads every plugin to ask it. canRead looks at the
+// signature only, so other bytes never reach the decoder (nor its warnings); a header that claims
+// too many pixels is refused before anything is allocated for them.
+QImage ReadPng(QIODevice& device) {
+    QImageReader reader(&device, "PNG");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    const bool fits = size.isValid() && qint64(size.width()) * size.height() <= kMaxPixels;
+    return fits ? reader.read() : QImage();
+}
 
 Image::Image(std::unique_ptr<QImage> image) : m_image(std::move(image)) {}
 

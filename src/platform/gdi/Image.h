@@ -17,6 +17,12 @@
 #include <vector>
 
 class QImage;
+class QIODevice;
+
+// The picture a PNG stream holds, its pixels as stored; a null image when the bytes are not a PNG,
+// cannot be decoded or claim more than 4096 x 4096 pixels. Every picture, icon and cursor of the
+// program is read with it. For the platform layer only.
+QImage ReadPng(QIODevice& device);
 
 class Image {
 public:

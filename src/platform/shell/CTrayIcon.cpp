@@ -2,12 +2,10 @@
 
 #include "platform/gui/CWnd.h"
 #include "platform/gui/GuiHandles.h"
-#include "platform/shell/Resources.h"
+#include "platform/gui/Icon.h"
 
 #include <QCoreApplication>
 #include <QIcon>
-#include <QImage>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <algorithm>
 #include <map>
@@ -38,12 +36,7 @@ std::u16string TipOf(const NOTIFYICONDATAW& data) {
 }
 
 QIcon ProgramIcon() {
-    const auto bytes = LoadResourceData(kProgramIconId, u"ICON");
-    QImage image;
-    if (bytes) {
-        image.loadFromData(bytes->data(), static_cast<int>(bytes->size()));
-    }
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    return IconOf(LoadIconResource(kProgramIconId));
 }
 
 QIcon IconFor(HICON handle) {
