@@ -53,6 +53,8 @@ Image* GetSkinImage(int id, std::u16string_view type) {
         ReportMissingImage(id);
     }
     std::unique_ptr<Image> image = Image::FromPng(*bytes);
+    // The resource stays where it is, so a picture whose pixels were let go is read from it again.
+    image->SetSource([id, type = std::u16string(type)] { return LoadResourceData(id, type); });
     // Dense screens draw the double-size picture when the resource has one; it is read only then.
     image->SetDoubleSizeSource(
         [id, type = std::u16string(type)] { return LoadDoubleSizeResourceData(id, type); });

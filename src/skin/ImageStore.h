@@ -2,7 +2,9 @@
 
 // The store of the skin's decoded pictures. A picture is decoded the first time it is asked for;
 // every later request gets the same object, so the 32 row panels share one normal and one hover
-// background. The store owns the images until ClearImageStore; callers never free them.
+// background. The store owns the images until ClearImageStore; callers never free them. A caller
+// done with a picture's pixels may let them go (Image::ReleasePixels): they are decoded again from
+// the resource when the picture is next drawn.
 
 #include <string_view>
 

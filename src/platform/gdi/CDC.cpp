@@ -682,7 +682,7 @@ BOOL CDC::DrawImage(const Image& image, int x, int y) {
 
 BOOL CDC::DrawImage(const Image& image, const RECT& destination) {
     const QRect target = ToQRect(destination);
-    if (image.qimage().isNull() || target.isEmpty()) {
+    if (image.GetWidth() == 0 || target.isEmpty()) { // 0 x 0: bytes that were no picture
         return FALSE;
     }
     QPainter painter;

@@ -38,40 +38,70 @@ QImage ReadPng(QIODevice& device) {
     return fits ? reader.read() : QImage();
 }
 
-Image::Image(std::unique_ptr<QImage> image) : m_image(std::move(image)) {}
+Image::Image(QImage image)
+    : m_width(static_cast<UINT>(image.width())), m_height(static_cast<UINT>(image.height())),
+      m_image(std::make_unique<QImage>(std::move(image))) {}
 
 Image::~Image() = default;
 
 std::unique_ptr<Image> Image::FromPng(std::span<const std::uint8_t> bytes) {
-    return std::unique_ptr<Image>(new Image(std::make_unique<QImage>(DecodePng(bytes))));
+    return std::unique_ptr<Image>(new Image(DecodePng(bytes)));
 }
 
 UINT Image::GetWidth() const {
-    return static_cast<UINT>(m_image->width());
+    return m_width;
 }
 
 UINT Image::GetHeight() const {
-    return static_cast<UINT>(m_image->height());
+    return m_height;
+}
+
+void Image::SetSource(PngSource source) {
+    m_source = std::move(source);
 }
 
 void Image::SetDoubleSizeSource(PngSource source) {
     m_doubleSource = std::move(source);
+    m_doubleMissing = false;
     m_double.reset();
 }
 
-const QImage& Image::PixelsFor(double ratio) const {
-    if (ratio <= 1 || m_image->isNull()) {
-        return *m_image;
+void Image::ReleasePixels() {
+    if (m_source) {
+        m_image.reset();
     }
-    if (m_double == nullptr && m_doubleSource) {
-        const std::optional<std::vector<std::uint8_t>> bytes = m_doubleSource();
-        m_doubleSource = nullptr; // one attempt: a missing or broken picture is not looked for again
+    m_double.reset();
+}
+
+QSize Image::NaturalSize() const {
+    return QSize(static_cast<int>(m_width), static_cast<int>(m_height));
+}
+
+const QImage& Image::Plain() const {
+    if (m_image == nullptr) {
+        const std::optional<std::vector<std::uint8_t>> bytes = m_source();
         QImage decoded = bytes ? DecodePng(*bytes) : QImage();
-        // Anything but exactly twice the natural size would move the skin's pixels: not used.
-        if (!decoded.isNull() && decoded.size() == m_image->size() * 2) {
-            decoded.setDevicePixelRatio(2);
-            m_double = std::make_unique<QImage>(std::move(decoded));
-        }
+        // The pixels must be the ones the size was taken from; anything else draws nothing.
+        m_image = std::make_unique<QImage>(decoded.size() == NaturalSize() ? std::move(decoded) : QImage());
     }
-    return m_double != nullptr ? *m_double : *m_image;
+    return *m_image;
+}
+
+const QImage& Image::PixelsFor(double ratio) const {
+    if (ratio <= 1 || NaturalSize().isEmpty() || m_doubleMissing || !m_doubleSource) {
+        return Plain();
+    }
+    if (m_double == nullptr) {
+        const std::optional<std::vector<std::uint8_t>> bytes = m_doubleSource();
+        QImage decoded = bytes ? DecodePng(*bytes) : QImage();
+        // Anything but exactly twice the natural size would move the skin's pixels: not used, and
+        // a missing or broken picture is not looked for again.
+        if (decoded.isNull() || decoded.size() != NaturalSize() * 2) {
+            m_doubleMissing = true;
+            return Plain();
+        }
+        decoded.setDevicePixelRatio(2);
+        m_double = std::make_unique<QImage>(std::move(decoded));
+    }
+    return *m_double;
 }

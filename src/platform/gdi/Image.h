@@ -1,6 +1,7 @@
 #pragma once
 
-// A decoded picture of the skin. It owns its pixels, independent of the bytes it was decoded from.
+// A decoded picture of the skin. It owns its pixels, independent of the bytes it was decoded from;
+// given a source to read them again from, it may let them go and decode them again when drawn.
 // The header names QImage only by declaration, so the layers above stay free of Qt.
 //
 // A picture may also exist at twice its size for dense screens. Its natural size is always the
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QImage;
+class QSize;
 class QIODevice;
 
 // The picture a PNG stream holds, its pixels as stored; a null image when the bytes are not a PNG,
@@ -37,22 +39,36 @@ public:
     UINT GetWidth() const;
     UINT GetHeight() const;
 
-    // Where the double-size PNG comes from when it is first needed (nullopt: there is none).
+    // Where the PNG comes from when it is needed again (nullopt: it is gone).
     using PngSource = std::function<std::optional<std::vector<std::uint8_t>>()>;
+    // Where the picture itself can be read again; with it, ReleasePixels can let the plain
+    // pixels go as well.
+    void SetSource(PngSource source);
     void SetDoubleSizeSource(PngSource source);
+    // Lets the decoded pixels go: the double-size ones always, the plain ones when there is a
+    // source to read them again from. The size stays known; the next drawing decodes again. For a
+    // picture drawn once into something that is kept, so its pixels do not stay in memory twice.
+    void ReleasePixels();
 
     // Premultiplied ARGB, the format the drawing code blends fastest. For the platform layer only.
-    const QImage& qimage() const { return *m_image; }
+    const QImage& qimage() const { return Plain(); }
     // The sharpest pixels for a device pixel ratio: the double-size picture above 1 when there is
     // one of exactly twice the natural size, else the plain one. For the platform layer only.
     const QImage& PixelsFor(double ratio) const;
-    // Whether the double-size picture has been decoded (tests, memory figures).
+    // Whether the pixels of either size are decoded at the moment (tests, memory figures).
+    bool HasDecodedPixels() const { return m_image != nullptr; }
     bool HasDecodedDoubleSize() const { return m_double != nullptr; }
 
 private:
-    explicit Image(std::unique_ptr<QImage> image);
+    explicit Image(QImage image);
+    const QImage& Plain() const;
+    QSize NaturalSize() const;
 
-    std::unique_ptr<QImage> m_image;
-    mutable PngSource m_doubleSource;
+    UINT m_width = 0; // the natural size, known without the pixels
+    UINT m_height = 0;
+    PngSource m_source;
+    mutable std::unique_ptr<QImage> m_image;
+    PngSource m_doubleSource;
+    mutable bool m_doubleMissing = false;
     mutable std::unique_ptr<QImage> m_double;
 };
