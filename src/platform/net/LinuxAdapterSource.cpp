@@ -3,11 +3,13 @@
 #include "platform/net/Ipv4Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -55,6 +57,50 @@ std::vector<std::string> ListDirectory(const fs::path& dir) {
     for (; !error && it != fs::directory_iterator(); it.increment(error))
         names.push_back(it->path().filename().string());
     return names;
+}
+
+// What a file holds; empty when it cannot be read. Plain system calls: the stream classes would set
+// up the C++ library's locale machinery for these few small files, memory the program spends on
+// nothing else.
+std::string ReadWholeFile(const fs::path& path) {
+    std::string content;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return content;
+}
+
+// The lines of a text, without their line breaks; a last line without one still counts.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+// The words of a line, split at runs of white space.
+std::vector<std::string> Fields(std::string_view line) {
+    constexpr std::string_view kSpace = " \t\r\v\f";
+    std::vector<std::string> fields;
+    for (std::size_t start = line.find_first_not_of(kSpace); start != std::string_view::npos;) {
+        const std::size_t end = line.find_first_of(kSpace, start);
+        fields.emplace_back(line.substr(start, end - start));
+        start = end == std::string_view::npos ? end : line.find_first_not_of(kSpace, end);
+    }
+    return fields;
 }
 
 } // namespace
@@ -167,10 +213,10 @@ std::string LinuxAdapterSource::DescriptionOf(const std::string& name) const {
         fs::read_symlink(fs::path(m_options.SysfsNetRoot) / name / "device" / "driver", error);
     if (!error && !driver.filename().empty())
         return driver.filename().string();
-    std::istringstream uevent(ReadAttribute(name, "uevent"));
-    for (std::string line; std::getline(uevent, line);) {
+    const std::string uevent = ReadAttribute(name, "uevent");
+    for (const std::string_view line : Lines(uevent)) {
         if (line.rfind("DEVTYPE=", 0) == 0 && line.size() > 8)
-            return Trim(line.substr(8));
+            return Trim(std::string(line.substr(8)));
     }
     return name;
 }
@@ -178,14 +224,17 @@ std::string LinuxAdapterSource::DescriptionOf(const std::string& name) const {
 std::string LinuxAdapterSource::GatewayOf(const std::string& name) const {
     // Columns: Iface Destination Gateway Flags RefCnt Use Metric Mask ...; the addresses are the
     // in_addr values printed as host-order hex, so parsing them back gives s_addr unchanged.
-    std::ifstream routes(m_options.RouteTablePath);
-    std::string line;
-    std::getline(routes, line); // header
-    while (std::getline(routes, line)) {
-        std::istringstream fields(line);
-        std::string iface, destination, gateway, flags, refCount, use, metric, mask;
-        if (!(fields >> iface >> destination >> gateway >> flags >> refCount >> use >> metric >> mask))
+    const std::string table = ReadWholeFile(m_options.RouteTablePath);
+    const std::vector<std::string_view> lines = Lines(table);
+    for (std::size_t i = 1; i < lines.size(); ++i) { // after the header
+        const std::vector<std::string> fields = Fields(lines[i]);
+        if (fields.size() < 8)
             continue;
+        const std::string& iface = fields[0];
+        const std::string& destination = fields[1];
+        const std::string& gateway = fields[2];
+        const std::string& flags = fields[3];
+        const std::string& mask = fields[7];
         const unsigned long flagBits = std::strtoul(flags.c_str(), nullptr, 16);
         constexpr unsigned long kRouteUp = 0x1, kRouteGateway = 0x2;
         if (iface != name || std::strtoul(destination.c_str(), nullptr, 16) != 0 ||
@@ -198,8 +247,5 @@ std::string LinuxAdapterSource::GatewayOf(const std::string& name) const {
 }
 
 std::string LinuxAdapterSource::ReadAttribute(const std::string& name, const std::string& attribute) const {
-    std::ifstream file(fs::path(m_options.SysfsNetRoot) / name / attribute);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Trim(text.str());
+    return Trim(ReadWholeFile(fs::path(m_options.SysfsNetRoot) / name / attribute));
 }
