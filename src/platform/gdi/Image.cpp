@@ -11,12 +11,34 @@ namespace {
 // before anything is allocated for its pixels: an edited skin must not take the program's memory.
 constexpr qint64 kMaxPixels = 4096LL * 4096;
 
+// The reader of a PNG stream and nothing else (see ReadPng), and the size its header gives when it
+// is one this program takes; invalid otherwise.
+QSize AcceptedPngSize(QImageReader& reader) {
+    reader.setFormat("PNG");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    return size.isValid() && qint64(size.width()) * size.height() <= kMaxPixels ? size : QSize();
+}
+
+// A buffer over bytes that stay where they are.
+class ByteStream {
+public:
+    explicit ByteStream(std::span<const std::uint8_t> bytes)
+        : m_data(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                         static_cast<qsizetype>(bytes.size()))),
+          m_buffer(&m_data) {
+        m_buffer.open(QIODevice::ReadOnly);
+    }
+    QIODevice& Device() { return m_buffer; }
+
+private:
+    QByteArray m_data;
+    QBuffer m_buffer;
+};
+
 QImage DecodePng(std::span<const std::uint8_t> bytes) {
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    const QImage decoded = ReadPng(buffer);
+    ByteStream stream(bytes);
+    const QImage decoded = ReadPng(stream.Device());
     if (decoded.isNull()) {
         return decoded;
     }
@@ -31,21 +53,32 @@ QImage DecodePng(std::span<const std::uint8_t> bytes) {
 // signature only, so other bytes never reach the decoder (nor its warnings); a header that claims
 // too many pixels is refused before anything is allocated for them.
 QImage ReadPng(QIODevice& device) {
-    QImageReader reader(&device, "PNG");
-    reader.setAutoDetectImageFormat(false);
-    const QSize size = reader.canRead() ? reader.size() : QSize();
-    const bool fits = size.isValid() && qint64(size.width()) * size.height() <= kMaxPixels;
-    return fits ? reader.read() : QImage();
+    QImageReader reader(&device);
+    return AcceptedPngSize(reader).isValid() ? reader.read() : QImage();
 }
 
 Image::Image(QImage image)
     : m_width(static_cast<UINT>(image.width())), m_height(static_cast<UINT>(image.height())),
       m_image(std::make_unique<QImage>(std::move(image))) {}
 
+Image::Image(UINT width, UINT height, PngSource source)
+    : m_width(width), m_height(height), m_source(std::move(source)) {}
+
 Image::~Image() = default;
 
 std::unique_ptr<Image> Image::FromPng(std::span<const std::uint8_t> bytes) {
     return std::unique_ptr<Image>(new Image(DecodePng(bytes)));
+}
+
+std::unique_ptr<Image> Image::FromPngHeader(std::span<const std::uint8_t> bytes, PngSource source) {
+    ByteStream stream(bytes);
+    QImageReader reader(&stream.Device());
+    const QSize size = AcceptedPngSize(reader);
+    if (!size.isValid() || !source) {
+        return std::unique_ptr<Image>(new Image(QImage()));
+    }
+    return std::unique_ptr<Image>(
+        new Image(static_cast<UINT>(size.width()), static_cast<UINT>(size.height()), std::move(source)));
 }
 
 UINT Image::GetWidth() const {
@@ -54,10 +87,6 @@ UINT Image::GetWidth() const {
 
 UINT Image::GetHeight() const {
     return m_height;
-}
-
-void Image::SetSource(PngSource source) {
-    m_source = std::move(source);
 }
 
 void Image::SetDoubleSizeSource(PngSource source) {
@@ -79,7 +108,7 @@ QSize Image::NaturalSize() const {
 
 const QImage& Image::Plain() const {
     if (m_image == nullptr) {
-        const std::optional<std::vector<std::uint8_t>> bytes = m_source();
+        const std::optional<std::vector<std::uint8_t>> bytes = m_source ? m_source() : std::nullopt;
         QImage decoded = bytes ? DecodePng(*bytes) : QImage();
         // The pixels must be the ones the size was taken from; anything else draws nothing.
         m_image = std::make_unique<QImage>(decoded.size() == NaturalSize() ? std::move(decoded) : QImage());

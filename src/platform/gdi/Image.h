@@ -32,6 +32,14 @@ public:
     // give an image of 0 x 0 pixels, which reports that size and draws nothing.
     static std::unique_ptr<Image> FromPng(std::span<const std::uint8_t> bytes);
 
+    // Where the PNG comes from when it is needed (again): nullopt when it is gone.
+    using PngSource = std::function<std::optional<std::vector<std::uint8_t>>()>;
+    // The picture those bytes hold, of which only the header is read now, for the size; the pixels
+    // are decoded from source (which gives the same bytes) the first time the picture is drawn,
+    // so a picture never drawn costs nothing. Bytes that are no PNG, or claim more than 4096 x
+    // 4096 pixels, give 0 x 0 as FromPng does; pixels found broken when decoded draw nothing.
+    static std::unique_ptr<Image> FromPngHeader(std::span<const std::uint8_t> bytes, PngSource source);
+
     ~Image();
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
@@ -39,15 +47,11 @@ public:
     UINT GetWidth() const;
     UINT GetHeight() const;
 
-    // Where the PNG comes from when it is needed again (nullopt: it is gone).
-    using PngSource = std::function<std::optional<std::vector<std::uint8_t>>()>;
-    // Where the picture itself can be read again; with it, ReleasePixels can let the plain
-    // pixels go as well.
-    void SetSource(PngSource source);
     void SetDoubleSizeSource(PngSource source);
-    // Lets the decoded pixels go: the double-size ones always, the plain ones when there is a
-    // source to read them again from. The size stays known; the next drawing decodes again. For a
-    // picture drawn once into something that is kept, so its pixels do not stay in memory twice.
+    // Lets the decoded pixels go: the double-size ones always, the plain ones of a picture made
+    // FromPngHeader (which can read them again). The size stays known; the next drawing decodes
+    // again. For a picture drawn once into something that is kept, so that its pixels do not
+    // stay in memory twice.
     void ReleasePixels();
 
     // Premultiplied ARGB, the format the drawing code blends fastest. For the platform layer only.
@@ -61,6 +65,7 @@ public:
 
 private:
     explicit Image(QImage image);
+    Image(UINT width, UINT height, PngSource source);
     const QImage& Plain() const;
     QSize NaturalSize() const;
 
