@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -47,22 +46,54 @@ std::array<std::uint8_t, 8> ParseHardwareAddress(const std::string& text) {
     return bytes;
 }
 
-// The names in a directory. An error while listing (the directory vanishing under us, as an
-// interface going away does in sysfs) ends the list where it is: the range-for's increment would
-// throw instead, out of the scan worker's thread.
-std::vector<std::string> ListDirectory(const fs::path& dir) {
+// The tree is read with plain system calls throughout: the C++ library's file-system and stream
+// classes would bring in code and locale set-up the program uses for nothing else.
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir + "/" + name;
+}
+
+// Whether the path names something, links followed.
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The last component of where a symbolic link points; empty when it is no link or points at a
+// directory path ending in a slash.
+std::string LinkTargetName(const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
+        return {};
+    const std::string_view text(target, static_cast<std::size_t>(length));
+    const std::size_t slash = text.rfind('/');
+    return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
+}
+
+// The names in a directory, "." and ".." left out. An error while listing (the directory vanishing
+// under us, as an interface going away does in sysfs) ends the list where it is.
+std::vector<std::string> ListDirectory(const std::string& dir) {
     std::vector<std::string> names;
-    std::error_code error;
-    fs::directory_iterator it(dir, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error))
-        names.push_back(it->path().filename().string());
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(stream);
     return names;
 }
 
-// What a file holds; empty when it cannot be read. Plain system calls: the stream classes would set
-// up the C++ library's locale machinery for these few small files, memory the program spends on
-// nothing else.
-std::string ReadWholeFile(const fs::path& path) {
+// What a file holds; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path) {
     std::string content;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -147,8 +178,7 @@ std::vector<std::string> LinuxAdapterSource::MissingInterfaces() const {
 }
 
 bool LinuxAdapterSource::InterfaceExists(const std::string& name) const {
-    std::error_code error;
-    return IsPlainName(name) && fs::is_directory(fs::path(m_options.SysfsNetRoot) / name, error);
+    return IsPlainName(name) && IsDirectory(Join(m_options.SysfsNetRoot, name));
 }
 
 bool LinuxAdapterSource::IsPhysical(const std::string& name) const {
@@ -158,13 +188,12 @@ bool LinuxAdapterSource::IsPhysical(const std::string& name) const {
 bool LinuxAdapterSource::IsPhysicalBelow(const std::string& name, int depth) const {
     if (!IsPlainName(name) || depth > kMaxStackDepth)
         return false;
-    const fs::path dir = fs::path(m_options.SysfsNetRoot) / name;
-    std::error_code error;
-    if (fs::exists(dir / "device", error))
+    const std::string dir = Join(m_options.SysfsNetRoot, name);
+    if (Exists(Join(dir, "device")))
         return true;
     // A bridge lists its ports under brif/; bonds, VLANs and bridges link what lies beneath them
     // as lower_NAME.
-    for (const std::string& port : ListDirectory(dir / "brif")) {
+    for (const std::string& port : ListDirectory(Join(dir, "brif"))) {
         if (IsPhysicalBelow(port, depth + 1))
             return true;
     }
@@ -208,11 +237,10 @@ NetAdapter LinuxAdapterSource::MakeAdapter(const std::string& name,
 
 std::string LinuxAdapterSource::DescriptionOf(const std::string& name) const {
     // The driver's name says most (e1000e, iwlwifi, r8169); a bridge or VLAN tells its kind.
-    std::error_code error;
-    const fs::path driver =
-        fs::read_symlink(fs::path(m_options.SysfsNetRoot) / name / "device" / "driver", error);
-    if (!error && !driver.filename().empty())
-        return driver.filename().string();
+    const std::string driver =
+        LinkTargetName(Join(Join(Join(m_options.SysfsNetRoot, name), "device"), "driver"));
+    if (!driver.empty())
+        return driver;
     const std::string uevent = ReadAttribute(name, "uevent");
     for (const std::string_view line : Lines(uevent)) {
         if (line.rfind("DEVTYPE=", 0) == 0 && line.size() > 8)
@@ -247,5 +275,5 @@ std::string LinuxAdapterSource::GatewayOf(const std::string& name) const {
 }
 
 std::string LinuxAdapterSource::ReadAttribute(const std::string& name, const std::string& attribute) const {
-    return Trim(ReadWholeFile(fs::path(m_options.SysfsNetRoot) / name / attribute));
+    return Trim(ReadWholeFile(Join(Join(m_options.SysfsNetRoot, name), attribute)));
 }
