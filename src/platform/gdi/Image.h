@@ -1,7 +1,8 @@
 #pragma once
 
-// A decoded picture of the skin. It owns its pixels, independent of the bytes it was decoded from;
-// given a source to read them again from, it may let them go and decode them again when drawn.
+// A picture of the skin. It owns its pixels, independent of the bytes it was decoded from; one
+// made from its header alone decodes them when it is first drawn, and may let them go and decode
+// them again later.
 // The header names QImage only by declaration, so the layers above stay free of Qt.
 //
 // A picture may also exist at twice its size for dense screens. Its natural size is always the
