@@ -12,7 +12,6 @@ Prints one line per figure and the ratios the program is held to.
 import argparse
 import pathlib
 import statistics
-import struct
 import subprocess
 import sys
 import threading
@@ -27,16 +26,6 @@ ds.enter_private_network([str(pathlib.Path(__file__).resolve())] + sys.argv[1:])
 
 BARE = ds.BIN_DIR / "bench_gui_bare_window"
 REPLY_WAIT = 1.0
-
-
-def png_decoded_bytes(folder):
-    """What the decoded pictures take: width x height x 4 bytes each."""
-    total = 0
-    for path in sorted(pathlib.Path(folder).glob("*.png")):
-        header = path.read_bytes()[:24]
-        width, height = struct.unpack(">II", header[16:24])
-        total += width * height * 4
-    return total
 
 
 def wait_shown(desktop, title, timeout=20):
@@ -126,13 +115,12 @@ def main():
                   f"resident {resident[name]} KiB")
         watcher.close()
 
-        images = png_decoded_bytes(ds.REPO / "resources" / "png") / 1024
         ratio = startup["quellmark"] / startup["bare window"]
         print(f"start-up ratio, less the reply wait: {ratio:.2f} (at most 1.3); window mapped "
               f"{mapped['quellmark'] * 1000:.0f} ms after start (at most 1030 ms with one silent adapter)")
-        limit = 1.3 * resident["bare window"] + images
-        print(f"resident memory: {resident['quellmark']} KiB against 1.3 x {resident['bare window']} KiB + "
-              f"{images:.0f} KiB of decoded pictures = {limit:.0f} KiB")
+        memory = resident["quellmark"] / resident["bare window"]
+        print(f"resident memory ratio: {memory:.3f} ({resident['quellmark']} KiB against "
+              f"{resident['bare window']} KiB; at most 1.3, that is {1.3 * resident['bare window']:.0f} KiB)")
 
         process, _ = start_once(desktop, programs["quellmark"][0], "Quellmark")
         desktop.move_pointer(2, ds.SCREEN_HEIGHT - 2)

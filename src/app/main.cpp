@@ -7,6 +7,7 @@
 #include "platform/gui/DesktopDisplay.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -16,6 +17,11 @@ CVornixApp theApp;
 } // namespace
 
 int main(int argc, char** argv) {
+    // Pixel buffers (window surfaces, decoded pictures) are the program's only large blocks, and
+    // some live briefly. A fixed threshold keeps every one of them in its own mapping, returned to
+    // the system when freed; the allocator's default would raise the threshold past the first
+    // one freed and keep the next ones in the heap, resident after they are gone.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const CommandLine commandLine = CommandLine::Parse(argc, argv);
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:

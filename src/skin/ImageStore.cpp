@@ -48,11 +48,14 @@ Image* GetSkinImage(int id, std::u16string_view type) {
             return entry.image.get();
         }
     }
-    const std::optional<std::vector<std::uint8_t>> bytes = LoadResourceData(id, type);
+    Image::PngSource source = [id, type = std::u16string(type)] { return LoadResourceData(id, type); };
+    const std::optional<std::vector<std::uint8_t>> bytes = source();
     if (!bytes) {
         ReportMissingImage(id);
     }
-    std::unique_ptr<Image> image = Image::FromPng(*bytes);
+    // The resource stays where it is: its pixels are decoded from it when the picture is first
+    // drawn (a state a button never shows costs nothing), and again after they were let go.
+    std::unique_ptr<Image> image = Image::FromPngHeader(*bytes, std::move(source));
     // Dense screens draw the double-size picture when the resource has one; it is read only then.
     image->SetDoubleSizeSource(
         [id, type = std::u16string(type)] { return LoadDoubleSizeResourceData(id, type); });

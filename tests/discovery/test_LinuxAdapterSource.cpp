@@ -156,6 +156,18 @@ TEST_F(FakeSysfs, FillsTheEntryFieldsAndEveryAddressInKernelOrder) {
     EXPECT_EQ(adapters[2].Gateway, "");
 }
 
+TEST_F(FakeSysfs, ShortRouteLinesAreSkippedAndALastLineWithoutBreakCounts) {
+    AddInterface("enp2s0", 2, "e1000e");
+    AddRoute("enp2s0 00000000 0101A8C0");
+    AddRoute("");
+    std::ofstream(m_root / "route", std::ios::app) << "  enp2s0   00000000\t0101A8C0 0003 0 0 100 00000000";
+    const auto adapters = Source().ListAdapters();
+    ASSERT_EQ(adapters.size(), 1u);
+    if (std::endian::native == std::endian::little) {
+        EXPECT_EQ(adapters[0].Gateway, "192.168.1.1");
+    }
+}
+
 TEST_F(FakeSysfs, DescriptionFallsBackToTheName) {
     AddInterface("lo", 1);
     const auto adapters = Source({"lo"}).ListAdapters();

@@ -9,6 +9,7 @@
 #include "platform/gui/Icon.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include <QTest>
 #endif
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -32,6 +34,21 @@ protected:
         return TRUE;
     }
 };
+
+// The image format plugins this process has loaded (an unnamed or auto-detected format loads every
+// one of them, each with the libraries behind it, only to ask whether it knows the bytes).
+std::string LoadedImagePlugins() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    std::string found;
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            if (line.contains("/imageformats/")) {
+                found += line.toStdString() + '\n';
+            }
+        }
+    }
+    return found;
+}
 
 TEST(Desktop, IconAndCursorResources) {
     HICON icon = LoadIconResource(128);
@@ -50,6 +67,7 @@ TEST(Desktop, IconAndCursorResources) {
     ASSERT_NE(hand, nullptr);
     EXPECT_EQ(LoadCursorResource(4242), nullptr);
     DestroyCursor(hand);
+    EXPECT_EQ(LoadedImagePlugins(), ""); // read as PNG, no other decoder asked
 }
 
 TEST(Desktop, PointerOverAWindowAsksItForTheCursor) {

@@ -71,6 +71,43 @@ TEST(DcBlockCopy, OverlappingCopyWithinOneSurfaceReadsTheOldPixels) {
     EXPECT_EQ(surface.At(3, 0), Opaque(kBlue));
 }
 
+// A copy of a whole surface onto a whole one of the same size holds the source's pixels by
+// reference; whatever is drawn afterwards on either side must stay on that side. Copies of less
+// than the whole, or onto a clipped or shifted target, are plain copies.
+TEST(DcBlockCopy, AWholeCopySharesThePixelsUntilEitherSideIsDrawnOn) {
+    struct Case {
+        const char* name;
+        int x, y, width, height;
+        bool clip, shifted, shared;
+    };
+    const Case cases[] = {
+        {"whole", 0, 0, 6, 4, false, false, true},          {"part", 0, 0, 5, 4, false, false, false},
+        {"moved", 1, 0, 6, 4, false, false, false},         {"clipped", 0, 0, 6, 4, true, false, false},
+        {"shifted origin", 0, 0, 6, 4, false, true, false},
+    };
+    for (const Case& c : cases) {
+        OffscreenDC source(6, 4, kBlue);
+        source.dc.FillSolidRect(0, 0, 1, 1, kRed);
+        OffscreenDC target(6, 4, kWhite);
+        if (c.clip) {
+            target.dc.IntersectClipRect(0, 0, 6, 3);
+        }
+        if (c.shifted) {
+            target.dc.SetViewportOrg(1, 0);
+        }
+        ASSERT_TRUE(target.dc.BitBlt(c.x, c.y, c.width, c.height, &source.dc, 0, 0, SRCCOPY)) << c.name;
+        EXPECT_EQ(target.Pixels().constBits() == source.Pixels().constBits(), c.shared) << c.name;
+        const int corner = c.x + (c.shifted ? 1 : 0);
+        EXPECT_EQ(target.At(corner, 0), Opaque(kRed)) << c.name;
+        EXPECT_EQ(target.At(corner + 1, 1), Opaque(kBlue)) << c.name;
+
+        target.dc.FillSolidRect(2, 2, 1, 1, kGreen);
+        EXPECT_EQ(source.At(2, 2), Opaque(kBlue)) << c.name << ": drawing on the copy reached the source";
+        source.dc.FillSolidRect(3, 1, 1, 1, kGreen);
+        EXPECT_NE(target.At(3, 1), Opaque(kGreen)) << c.name << ": drawing on the source reached the copy";
+    }
+}
+
 TEST(DcBlockCopy, ContextWithoutBitmapDrawsNothingAndIsNoSource) {
     CDC empty;
     ASSERT_TRUE(empty.CreateCompatibleDC(nullptr));

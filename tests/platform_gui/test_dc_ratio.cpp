@@ -184,4 +184,68 @@ TEST(DrawingAtRatio, ADoubleSizeVersionOfTheWrongSizeIsNotUsed) {
     EXPECT_EQ(At(other, 7, 5), qRgb(255, 0, 0));
 }
 
+TEST(DrawingAtRatio, PixelsLetGoAreDecodedAgainForTheSameDrawing) {
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        int plainLoads = 0;
+        int doubleLoads = 0;
+        const auto image = Image::FromPngHeader(Png(Checker(4, 3)), [&plainLoads] {
+            ++plainLoads;
+            return std::optional(Png(Checker(4, 3)));
+        });
+        EXPECT_FALSE(image->HasDecodedPixels()) << "decoded before it was drawn";
+        image->SetDoubleSizeSource([&doubleLoads] {
+            ++doubleLoads;
+            return std::optional(Png(Checker(8, 6)));
+        });
+        QImage before = MakeSurface(QSize(6, 5), ratio);
+        CSurfaceDC(before).DrawImage(*image, 1, 1);
+        const int inside = static_cast<int>(2 * ratio);
+        EXPECT_EQ(qAlpha(At(before, inside, inside)), 255) << ratio;
+        // Only the size the drawing needs is decoded.
+        EXPECT_EQ(plainLoads, ratio > 1 ? 0 : 1) << ratio;
+
+        image->ReleasePixels();
+        EXPECT_FALSE(image->HasDecodedPixels()) << ratio;
+        EXPECT_FALSE(image->HasDecodedDoubleSize()) << ratio;
+        EXPECT_EQ(image->GetWidth(), 4u) << "the size is known without the pixels";
+        EXPECT_EQ(image->GetHeight(), 3u);
+
+        QImage after = MakeSurface(QSize(6, 5), ratio);
+        CSurfaceDC(after).DrawImage(*image, 1, 1);
+        EXPECT_EQ(after, before) << ratio;
+        EXPECT_EQ(plainLoads, ratio > 1 ? 0 : 2) << ratio;
+        EXPECT_EQ(doubleLoads, ratio > 1 ? 2 : 0) << ratio;
+    }
+}
+
+TEST(DrawingAtRatio, PixelsWithNothingToReadThemAgainFromStay) {
+    // No source: the plain pixels are kept, only a double-size picture goes.
+    const auto kept = Image::FromPng(Png(Solid(4, 3, Qt::red)));
+    kept->SetDoubleSizeSource([] { return std::optional(Png(Checker(8, 6))); });
+    QImage dense = MakeSurface(QSize(6, 5), 2);
+    CSurfaceDC(dense).DrawImage(*kept, 0, 0);
+    kept->ReleasePixels();
+    EXPECT_TRUE(kept->HasDecodedPixels());
+    EXPECT_FALSE(kept->HasDecodedDoubleSize());
+    QImage plain = MakeSurface(QSize(6, 5), 1);
+    CSurfaceDC(plain).DrawImage(*kept, 0, 0);
+    EXPECT_EQ(At(plain, 3, 2), qRgb(255, 0, 0));
+
+    // A source that has lost the picture, or holds another one, draws nothing rather than the
+    // wrong pixels; the size stays what it was.
+    for (const QImage& later : {QImage(), Solid(5, 3, Qt::blue)}) {
+        const auto image = Image::FromPngHeader(Png(Solid(4, 3, Qt::red)),
+                                                [later]() -> std::optional<std::vector<std::uint8_t>> {
+                                                    if (later.isNull()) {
+                                                        return std::nullopt;
+                                                    }
+                                                    return Png(later);
+                                                });
+        QImage surface = MakeSurface(QSize(6, 5), 1);
+        CSurfaceDC(surface).DrawImage(*image, 0, 0);
+        EXPECT_EQ(qAlpha(At(surface, 1, 1)), 0);
+        EXPECT_EQ(image->GetWidth(), 4u);
+    }
+}
+
 } // namespace

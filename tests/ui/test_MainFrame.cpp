@@ -1,9 +1,12 @@
 // The main window with the shipped skin on the offscreen platform: its geometry, the device list
 // and its scrolling, scans, the key filter.
 #include "MainFrameFixture.h"
+#include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "ui/main_window/MainWindowMessages.h"
 
+#include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -57,6 +60,23 @@ TEST_F(MainFrameTest, GeometryWithTheShippedSkin) {
     EXPECT_EQ(ChildRect(row.ConnectButton()), XYWH(502, 7, 50, 21));
     EXPECT_EQ(row.EntryTexts()[kDisplayIpText], u"192.0.2.1");
     EXPECT_EQ(row.EntryTexts()[kDisplayDescription], u"Device 1");
+}
+
+// The face is composed once and kept; its two pictures are not kept decoded beside it, and what
+// the window shows stays the same when it is painted again from the composed face.
+TEST_F(MainFrameTest, TheFacesPicturesAreLetGoOnceItIsComposed) {
+    CMainFrame& frame = OpenWindow(0);
+    frame.UpdateWindow();
+    ASSERT_TRUE(frame.IsBackgroundReady());
+    for (const int id : {res::kImageBanner, res::kImageBody}) {
+        const Image* picture = GetSkinImage(id, res::kTypePng);
+        EXPECT_FALSE(picture->HasDecodedPixels()) << id;
+        EXPECT_EQ(picture->GetWidth(), 665u) << id;
+    }
+    const QImage shown = frame.Widget()->grab().toImage();
+    frame.Invalidate(FALSE);
+    frame.UpdateWindow();
+    EXPECT_EQ(frame.Widget()->grab().toImage(), shown);
 }
 
 // Part of the edge-case table of the device list: the rows and the scroll bar for 0, 5, 10 and

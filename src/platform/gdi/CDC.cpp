@@ -166,6 +166,25 @@ struct CDC::Impl {
         return true;
     }
 
+    // A copy of all of one surface onto all of another of the same size, density and format is
+    // the same picture: the target takes the source's pixels by reference (a window showing a
+    // composed face then holds it once, not twice). Whichever is drawn on next gets its own copy
+    // then, as a picture always does. True when the copy was made so.
+    bool SharesWholeSurface(const QImage& from, const QRect& sourceRect, const QRect& targetRect) const {
+        if (surface == nullptr || surface->isNull() || &from == surface || attributes.clip.has_value() ||
+            from.size() != surface->size() || from.format() != surface->format() ||
+            from.devicePixelRatio() != surface->devicePixelRatio()) {
+            return false;
+        }
+        const QRect whole(QPoint(0, 0), LogicalSize(*surface));
+        if (sourceRect != whole || targetRect != whole) {
+            return false;
+        }
+        *surface = from;
+        drawn = true;
+        return true;
+    }
+
     QFont Font() const { return attributes.font.font != nullptr ? *attributes.font.font : QFont(); }
 
     QFontMetrics Metrics() const {
@@ -459,6 +478,10 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
     }
     const QImage* from = source->m_impl->surface;
     const QRect sourceRect = QRect(xSource, ySource, width, height).translated(source->m_impl->Offset());
+    const QRect targetRect = QRect(x, y, width, height).translated(m_impl->Offset());
+    if (m_impl->SharesWholeSurface(*from, sourceRect, targetRect)) {
+        return TRUE;
+    }
     const qreal sourceRatio = from->devicePixelRatio();
     // Coordinates are logical on both sides; the pixels behind them are the source's own.
     QRectF sourcePixels = PixelRect(sourceRect, sourceRatio);
@@ -688,7 +711,7 @@ BOOL CDC::DrawImage(const Image& image, int x, int y) {
 
 BOOL CDC::DrawImage(const Image& image, const RECT& destination) {
     const QRect target = ToQRect(destination);
-    if (image.qimage().isNull() || target.isEmpty()) {
+    if (image.GetWidth() == 0 || target.isEmpty()) { // 0 x 0: bytes that were no picture
         return FALSE;
     }
     QPainter painter;

@@ -1,6 +1,8 @@
 #pragma once
 
-// A decoded picture of the skin. It owns its pixels, independent of the bytes it was decoded from.
+// A picture of the skin. It owns its pixels, independent of the bytes it was decoded from; one
+// made from its header alone decodes them when it is first drawn, and may let them go and decode
+// them again later.
 // The header names QImage only by declaration, so the layers above stay free of Qt.
 //
 // A picture may also exist at twice its size for dense screens. Its natural size is always the
@@ -17,12 +19,27 @@
 #include <vector>
 
 class QImage;
+class QSize;
+class QIODevice;
+
+// The picture a PNG stream holds, its pixels as stored; a null image when the bytes are not a PNG,
+// cannot be decoded or claim more than 4096 x 4096 pixels. Every picture, icon and cursor of the
+// program is read with it. For the platform layer only.
+QImage ReadPng(QIODevice& device);
 
 class Image {
 public:
     // Never null: bytes that are not a decodable PNG, or a PNG of more than 4096 x 4096 pixels,
     // give an image of 0 x 0 pixels, which reports that size and draws nothing.
     static std::unique_ptr<Image> FromPng(std::span<const std::uint8_t> bytes);
+
+    // Where the PNG comes from when it is needed (again): nullopt when it is gone.
+    using PngSource = std::function<std::optional<std::vector<std::uint8_t>>()>;
+    // The picture those bytes hold, of which only the header is read now, for the size; the pixels
+    // are decoded from source (which gives the same bytes) the first time the picture is drawn,
+    // so a picture never drawn costs nothing. Bytes that are no PNG, or claim more than 4096 x
+    // 4096 pixels, give 0 x 0 as FromPng does; pixels found broken when decoded draw nothing.
+    static std::unique_ptr<Image> FromPngHeader(std::span<const std::uint8_t> bytes, PngSource source);
 
     ~Image();
     Image(const Image&) = delete;
@@ -31,22 +48,33 @@ public:
     UINT GetWidth() const;
     UINT GetHeight() const;
 
-    // Where the double-size PNG comes from when it is first needed (nullopt: there is none).
-    using PngSource = std::function<std::optional<std::vector<std::uint8_t>>()>;
     void SetDoubleSizeSource(PngSource source);
+    // Lets the decoded pixels go: the double-size ones always, the plain ones of a picture made
+    // FromPngHeader (which can read them again). The size stays known; the next drawing decodes
+    // again. For a picture drawn once into something that is kept, so that its pixels do not
+    // stay in memory twice.
+    void ReleasePixels();
 
     // Premultiplied ARGB, the format the drawing code blends fastest. For the platform layer only.
-    const QImage& qimage() const { return *m_image; }
+    const QImage& qimage() const { return Plain(); }
     // The sharpest pixels for a device pixel ratio: the double-size picture above 1 when there is
     // one of exactly twice the natural size, else the plain one. For the platform layer only.
     const QImage& PixelsFor(double ratio) const;
-    // Whether the double-size picture has been decoded (tests, memory figures).
+    // Whether the pixels of either size are decoded at the moment (tests, memory figures).
+    bool HasDecodedPixels() const { return m_image != nullptr; }
     bool HasDecodedDoubleSize() const { return m_double != nullptr; }
 
 private:
-    explicit Image(std::unique_ptr<QImage> image);
+    explicit Image(QImage image);
+    Image(UINT width, UINT height, PngSource source);
+    const QImage& Plain() const;
+    QSize NaturalSize() const;
 
-    std::unique_ptr<QImage> m_image;
-    mutable PngSource m_doubleSource;
+    UINT m_width = 0; // the natural size, known without the pixels
+    UINT m_height = 0;
+    PngSource m_source;
+    mutable std::unique_ptr<QImage> m_image;
+    PngSource m_doubleSource;
+    mutable bool m_doubleMissing = false;
     mutable std::unique_ptr<QImage> m_double;
 };

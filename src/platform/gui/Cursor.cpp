@@ -1,5 +1,6 @@
 #include "platform/gui/Cursor.h"
 
+#include "platform/gdi/Image.h"
 #include "platform/gui/GuiHandles.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,8 @@ HCURSOR LoadCursorResource(UINT id) {
     if (HCURSOR shared = FindShared(CursorKind::Resource, id)) {
         return shared;
     }
-    QImage image(QStringLiteral(":/res/CURSOR/%1").arg(id));
+    QFile file(QStringLiteral(":/res/CURSOR/%1").arg(id));
+    const QImage image = file.open(QIODevice::ReadOnly) ? ReadPng(file) : QImage();
     if (image.isNull()) {
         return nullptr;
     }

@@ -1,8 +1,11 @@
 #include "platform/gui/Icon.h"
 
+#include "platform/gdi/Image.h"
 #include "platform/gui/GuiHandles.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
 #include <QPixmap>
 #include <map>
 #include <memory>
@@ -32,12 +35,14 @@ HICON LoadIconResource(UINT id) {
     if (it != shared.end()) {
         return it->second.get();
     }
-    QPixmap pixmap(QStringLiteral(":/res/ICON/%1").arg(id));
-    if (pixmap.isNull()) {
+    QFile file(QStringLiteral(":/res/ICON/%1").arg(id));
+    const QImage image = file.open(QIODevice::ReadOnly) ? ReadPng(file) : QImage();
+    if (image.isNull()) {
         return nullptr;
     }
     if (shared.empty()) {
         qAddPostRoutine(ReleaseSharedIcons);
     }
-    return shared.emplace(id, std::make_unique<HICON__>(HICON__{QIcon(pixmap)})).first->second.get();
+    return shared.emplace(id, std::make_unique<HICON__>(HICON__{QIcon(QPixmap::fromImage(image))}))
+        .first->second.get();
 }

@@ -109,8 +109,9 @@ void NotifySysColorChange(HWND handle) {
 
 WindowWidget::WindowWidget(HWND hWnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_hWnd(hWnd) {
+    // The background is not filled (Qt's default, not set again: setting it gives every one of
+    // the program's two hundred widgets an extra data block).
     setMouseTracking(true);
-    setAutoFillBackground(false);
     pointer_tracker::Install();
     setFocusPolicy(Qt::NoFocus);
     InstallWindowAccessibility();

@@ -3,13 +3,14 @@
 #include "platform/net/Ipv4Text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,16 +46,92 @@ std::array<std::uint8_t, 8> ParseHardwareAddress(const std::string& text) {
     return bytes;
 }
 
-// The names in a directory. An error while listing (the directory vanishing under us, as an
-// interface going away does in sysfs) ends the list where it is: the range-for's increment would
-// throw instead, out of the scan worker's thread.
-std::vector<std::string> ListDirectory(const fs::path& dir) {
+// The tree is read with plain system calls throughout: the C++ library's file-system and stream
+// classes would bring in code and locale set-up the program uses for nothing else.
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir + "/" + name;
+}
+
+// Whether the path names something, links followed.
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The last component of where a symbolic link points; empty when it is no link or points at a
+// directory path ending in a slash.
+std::string LinkTargetName(const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
+        return {};
+    const std::string_view text(target, static_cast<std::size_t>(length));
+    const std::size_t slash = text.rfind('/');
+    return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
+}
+
+// The names in a directory, "." and ".." left out. An error while listing (the directory vanishing
+// under us, as an interface going away does in sysfs) ends the list where it is.
+std::vector<std::string> ListDirectory(const std::string& dir) {
     std::vector<std::string> names;
-    std::error_code error;
-    fs::directory_iterator it(dir, error);
-    for (; !error && it != fs::directory_iterator(); it.increment(error))
-        names.push_back(it->path().filename().string());
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(stream);
     return names;
+}
+
+// What a file holds; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path) {
+    std::string content;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return content;
+}
+
+// The lines of a text, without their line breaks; a last line without one still counts.
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
+// The words of a line, split at runs of white space.
+std::vector<std::string> Fields(std::string_view line) {
+    constexpr std::string_view kSpace = " \t\r\v\f";
+    std::vector<std::string> fields;
+    for (std::size_t start = line.find_first_not_of(kSpace); start != std::string_view::npos;) {
+        const std::size_t end = line.find_first_of(kSpace, start);
+        fields.emplace_back(line.substr(start, end - start));
+        start = end == std::string_view::npos ? end : line.find_first_not_of(kSpace, end);
+    }
+    return fields;
 }
 
 } // namespace
@@ -101,8 +178,7 @@ std::vector<std::string> LinuxAdapterSource::MissingInterfaces() const {
 }
 
 bool LinuxAdapterSource::InterfaceExists(const std::string& name) const {
-    std::error_code error;
-    return IsPlainName(name) && fs::is_directory(fs::path(m_options.SysfsNetRoot) / name, error);
+    return IsPlainName(name) && IsDirectory(Join(m_options.SysfsNetRoot, name));
 }
 
 bool LinuxAdapterSource::IsPhysical(const std::string& name) const {
@@ -112,13 +188,12 @@ bool LinuxAdapterSource::IsPhysical(const std::string& name) const {
 bool LinuxAdapterSource::IsPhysicalBelow(const std::string& name, int depth) const {
     if (!IsPlainName(name) || depth > kMaxStackDepth)
         return false;
-    const fs::path dir = fs::path(m_options.SysfsNetRoot) / name;
-    std::error_code error;
-    if (fs::exists(dir / "device", error))
+    const std::string dir = Join(m_options.SysfsNetRoot, name);
+    if (Exists(Join(dir, "device")))
         return true;
     // A bridge lists its ports under brif/; bonds, VLANs and bridges link what lies beneath them
     // as lower_NAME.
-    for (const std::string& port : ListDirectory(dir / "brif")) {
+    for (const std::string& port : ListDirectory(Join(dir, "brif"))) {
         if (IsPhysicalBelow(port, depth + 1))
             return true;
     }
@@ -162,15 +237,14 @@ NetAdapter LinuxAdapterSource::MakeAdapter(const std::string& name,
 
 std::string LinuxAdapterSource::DescriptionOf(const std::string& name) const {
     // The driver's name says most (e1000e, iwlwifi, r8169); a bridge or VLAN tells its kind.
-    std::error_code error;
-    const fs::path driver =
-        fs::read_symlink(fs::path(m_options.SysfsNetRoot) / name / "device" / "driver", error);
-    if (!error && !driver.filename().empty())
-        return driver.filename().string();
-    std::istringstream uevent(ReadAttribute(name, "uevent"));
-    for (std::string line; std::getline(uevent, line);) {
+    const std::string driver =
+        LinkTargetName(Join(Join(Join(m_options.SysfsNetRoot, name), "device"), "driver"));
+    if (!driver.empty())
+        return driver;
+    const std::string uevent = ReadAttribute(name, "uevent");
+    for (const std::string_view line : Lines(uevent)) {
         if (line.rfind("DEVTYPE=", 0) == 0 && line.size() > 8)
-            return Trim(line.substr(8));
+            return Trim(std::string(line.substr(8)));
     }
     return name;
 }
@@ -178,14 +252,17 @@ std::string LinuxAdapterSource::DescriptionOf(const std::string& name) const {
 std::string LinuxAdapterSource::GatewayOf(const std::string& name) const {
     // Columns: Iface Destination Gateway Flags RefCnt Use Metric Mask ...; the addresses are the
     // in_addr values printed as host-order hex, so parsing them back gives s_addr unchanged.
-    std::ifstream routes(m_options.RouteTablePath);
-    std::string line;
-    std::getline(routes, line); // header
-    while (std::getline(routes, line)) {
-        std::istringstream fields(line);
-        std::string iface, destination, gateway, flags, refCount, use, metric, mask;
-        if (!(fields >> iface >> destination >> gateway >> flags >> refCount >> use >> metric >> mask))
+    const std::string table = ReadWholeFile(m_options.RouteTablePath);
+    const std::vector<std::string_view> lines = Lines(table);
+    for (std::size_t i = 1; i < lines.size(); ++i) { // after the header
+        const std::vector<std::string> fields = Fields(lines[i]);
+        if (fields.size() < 8)
             continue;
+        const std::string& iface = fields[0];
+        const std::string& destination = fields[1];
+        const std::string& gateway = fields[2];
+        const std::string& flags = fields[3];
+        const std::string& mask = fields[7];
         const unsigned long flagBits = std::strtoul(flags.c_str(), nullptr, 16);
         constexpr unsigned long kRouteUp = 0x1, kRouteGateway = 0x2;
         if (iface != name || std::strtoul(destination.c_str(), nullptr, 16) != 0 ||
@@ -198,8 +275,5 @@ std::string LinuxAdapterSource::GatewayOf(const std::string& name) const {
 }
 
 std::string LinuxAdapterSource::ReadAttribute(const std::string& name, const std::string& attribute) const {
-    std::ifstream file(fs::path(m_options.SysfsNetRoot) / name / attribute);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Trim(text.str());
+    return Trim(ReadWholeFile(Join(Join(m_options.SysfsNetRoot, name), attribute)));
 }

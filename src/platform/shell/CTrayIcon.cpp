@@ -2,17 +2,15 @@
 
 #include "platform/gui/CWnd.h"
 #include "platform/gui/GuiHandles.h"
+#include "platform/gui/Icon.h"
 #include "platform/menu/TrackedMenuCapture.h"
-#include "platform/shell/Resources.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImage>
 #include <QMenu>
-#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <algorithm>
@@ -45,12 +43,7 @@ std::u16string TipOf(const NOTIFYICONDATAW& data) {
 }
 
 QIcon ProgramIcon() {
-    const auto bytes = LoadResourceData(kProgramIconId, u"ICON");
-    QImage image;
-    if (bytes) {
-        image.loadFromData(bytes->data(), static_cast<int>(bytes->size()));
-    }
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    return IconOf(LoadIconResource(kProgramIconId));
 }
 
 std::optional<bool>& HostMenuOverride() {

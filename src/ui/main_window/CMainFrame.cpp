@@ -317,6 +317,9 @@ void CMainFrame::OnPaint() {
         m_close.CopyParentBackground(&m_background);
         m_minimise.CopyParentBackground(&m_background);
         m_rescan.CopyParentBackground(&m_background);
+        // The face is kept composed: its two pictures need not stay decoded beside it.
+        m_headerImage->ReleasePixels();
+        m_bodyImage->ReleasePixels();
         m_backgroundReady = true;
         return;
     }

@@ -133,8 +133,8 @@ private:
 
     HICON m_icon = nullptr;
     bool m_backgroundReady = false;
-    const Image* m_headerImage = nullptr;
-    const Image* m_bodyImage = nullptr;
+    Image* m_headerImage = nullptr;
+    Image* m_bodyImage = nullptr;
     CDC m_background;
     CBitmap m_backgroundBitmap;
     CDuzTray m_tray;
