@@ -206,7 +206,7 @@ class GuiWaylandTray(unittest.TestCase):
         self.assertTrue(socket_file.exists())
         self.host.ask("about_to_show")
         self.host.ask("event", id=exit_id, event="clicked")
-        self.assertEqual(self.program.wait(timeout=20), 0)
+        self.assertEqual(self.program.wait(timeout=20), 0, (self.desktop.dir / "quellmark.err").read_text())
         self.assertFalse(socket_file.exists(), "the socket file outlived the program")
 
 
