@@ -3,6 +3,7 @@
 // Helpers shared by the menu tests: binary templates written by hand, and a menu tree described
 // as one line of text so that a whole tree compares in one expectation.
 
+#include "platform/menu/MenuRegistry.h"
 #include "ui/tray/GxMenu.h"
 
 #include <cstdint>
@@ -39,6 +40,19 @@ inline std::vector<std::uint8_t> MenuTemplate(const std::vector<TemplateItem>& i
     return bytes;
 }
 
+// An item's stored flags (MF_OWNERDRAW, MF_GRAYED, MF_POPUP, MF_SEPARATOR, ...; 0xFFFFFFFF when there
+// is no such item) and its item data, read from the records behind the menu's handle: the program
+// never asks for them, the tests look at what a menu was built with.
+inline UINT MenuState(const CMenu& menu, UINT item, UINT flags) {
+    const menu_registry::ItemRef ref = menu_registry::Locate(menu.m_hMenu, item, flags);
+    return ref.menu ? ref.item()->flags : 0xFFFFFFFF;
+}
+
+inline UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags) {
+    const menu_registry::ItemRef ref = menu_registry::Locate(menu.m_hMenu, item, flags);
+    return ref.menu ? ref.item()->itemData : 0;
+}
+
 // "text=id" for a command, "-" for a separator, "text{...}" for a popup; "*" marks an owner-drawn
 // item. The texts are the item records', which is what gets drawn.
 inline std::string DescribeMenu(const GxMenu& menu) {
@@ -48,7 +62,7 @@ inline std::string DescribeMenu(const GxMenu& menu) {
         if (position > 0) {
             out += ",";
         }
-        const UINT state = menu.GetMenuState(static_cast<UINT>(position), MF_BYPOSITION);
+        const UINT state = MenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
         const auto& records = menu.ItemRecords();
         std::string text;
         if (static_cast<std::size_t>(position) < records.size()) {

@@ -1,4 +1,5 @@
 // Platform menus: handles, items by position and by command, popups, destruction.
+#include "MenuTestSupport.h"
 #include "PopupCapture.h"
 #include "platform/menu/CMenu.h"
 
@@ -23,18 +24,18 @@ TEST(CMenuItems, AppendModifyAndQueryByPositionAndByCommand) {
     EXPECT_EQ(bar.GetMenuItemID(2), 0xFFFFFFFFu);
     EXPECT_EQ(bar.GetSubMenu(0), &popup);
     EXPECT_EQ(popup.GetMenuItemID(1), 0u);
-    EXPECT_EQ(popup.GetMenuState(1, MF_BYPOSITION), MF_SEPARATOR);
+    EXPECT_EQ(MenuState(popup, 1, MF_BYPOSITION), MF_SEPARATOR);
     // By command, the popups are searched too.
-    EXPECT_EQ(bar.GetMenuState(11, MF_BYCOMMAND), MF_OWNERDRAW | MF_GRAYED);
-    EXPECT_EQ(bar.GetMenuItemData(11, MF_BYCOMMAND), UINT_PTR{0xBEEF});
-    EXPECT_EQ(bar.GetMenuState(99, MF_BYCOMMAND), 0xFFFFFFFFu);
+    EXPECT_EQ(MenuState(bar, 11, MF_BYCOMMAND), MF_OWNERDRAW | MF_GRAYED);
+    EXPECT_EQ(MenuItemData(bar, 11, MF_BYCOMMAND), UINT_PTR{0xBEEF});
+    EXPECT_EQ(MenuState(bar, 99, MF_BYCOMMAND), 0xFFFFFFFFu);
 
     ASSERT_TRUE(bar.ModifyMenu(10, MF_BYCOMMAND | MF_OWNERDRAW, 12, UINT_PTR{7}));
     EXPECT_EQ(popup.GetMenuItemID(0), 12u);
-    EXPECT_EQ(popup.GetMenuItemData(0, MF_BYPOSITION), UINT_PTR{7});
+    EXPECT_EQ(MenuItemData(popup, 0, MF_BYPOSITION), UINT_PTR{7});
     ASSERT_TRUE(bar.ModifyMenu(1, MF_BYPOSITION, 21, u"Twenty-one"));
     EXPECT_EQ(bar.GetMenuItemID(1), 21u);
-    EXPECT_EQ(bar.GetMenuState(1, MF_BYPOSITION), MF_STRING);
+    EXPECT_EQ(MenuState(bar, 1, MF_BYPOSITION), MF_STRING);
     EXPECT_FALSE(bar.ModifyMenu(5, MF_BYPOSITION, 1, u"nowhere"));
 }
 

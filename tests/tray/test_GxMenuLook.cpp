@@ -92,7 +92,7 @@ TEST_F(GxMenuLook, ItemWidthIsTheTextAndTwoIconCells) {
     MEASUREITEMSTRUCT measure;
     measure.CtlType = ODT_MENU;
     measure.itemID = 2;
-    measure.itemData = popup->GetMenuItemData(2, MF_BYPOSITION);
+    measure.itemData = MenuItemData(*popup, 2, MF_BYPOSITION);
     popup->MeasureItem(&measure);
     CDC dc;
     dc.CreateCompatibleDC(nullptr);

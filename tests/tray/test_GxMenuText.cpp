@@ -31,7 +31,7 @@ TEST(GxMenuText, SetItemTextByCommandReachesEveryItemWithTheId) {
     EXPECT_EQ(DescribeMenu(menu), "One{Open=5*,Six=6*},Two{Seven=7*,Open=5*}");
     // The platform item found by command (the first) carries the last record visited.
     const GxMenu& second = Popup(menu, 1);
-    EXPECT_EQ(Popup(menu, 0).GetMenuItemData(0, MF_BYPOSITION),
+    EXPECT_EQ(MenuItemData(Popup(menu, 0), 0, MF_BYPOSITION),
               reinterpret_cast<UINT_PTR>(second.ItemRecords()[1].get()));
     EXPECT_EQ(second.ItemRecords()[1]->m_flags, MF_OWNERDRAW);
     EXPECT_EQ(second.ItemRecords()[1]->m_imageIndex, -1);

@@ -120,7 +120,7 @@ TEST(GxMenuLoad, TopLevelRecordsTakeThePlainFlagsAndPopupsAreListed) {
     EXPECT_EQ(popup->ItemRecords()[0]->m_flags, MF_OWNERDRAW);
     EXPECT_EQ(popup->ItemRecords()[0]->m_commandId, 32771u);
     // The platform item hands the record back to the measure and draw requests.
-    EXPECT_EQ(popup->GetMenuItemData(0, MF_BYPOSITION),
+    EXPECT_EQ(MenuItemData(*popup, 0, MF_BYPOSITION),
               reinterpret_cast<UINT_PTR>(popup->ItemRecords()[0].get()));
 }
 

@@ -146,16 +146,6 @@ CMenu* CMenu::GetSubMenu(int position) const {
     return FromHandle(GetSubMenuHandle(position));
 }
 
-UINT CMenu::GetMenuState(UINT item, UINT flags) const {
-    const menu_registry::ItemRef ref = menu_registry::Locate(m_hMenu, item, flags);
-    return ref.menu ? ref.item()->flags : 0xFFFFFFFF;
-}
-
-UINT_PTR CMenu::GetMenuItemData(UINT item, UINT flags) const {
-    const menu_registry::ItemRef ref = menu_registry::Locate(m_hMenu, item, flags);
-    return ref.menu ? ref.item()->itemData : 0;
-}
-
 BOOL CMenu::SetMenuItemBitmaps(UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked) {
     const menu_registry::ItemRef ref = menu_registry::Locate(m_hMenu, item, flags);
     if (!ref.menu) {

@@ -60,10 +60,6 @@ public:
     // The popup at a position: its attached object (null if none) or its handle (null if none).
     CMenu* GetSubMenu(int position) const;
     HMENU GetSubMenuHandle(int position) const;
-    // The item's flags (MF_GRAYED, MF_CHECKED, MF_POPUP, MF_SEPARATOR, MF_OWNERDRAW, ...);
-    // 0xFFFFFFFF when there is no such item.
-    UINT GetMenuState(UINT item, UINT flags) const;
-    UINT_PTR GetMenuItemData(UINT item, UINT flags) const;
     // The bitmaps shown beside an item when unchecked and checked. An owner-drawn item has no
     // platform glyph, so for it the checked bitmap is only a mark its drawing code may ask for.
     BOOL SetMenuItemBitmaps(UINT item, UINT flags, HBITMAP unchecked, HBITMAP checked);
