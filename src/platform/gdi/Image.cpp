@@ -1,5 +1,7 @@
 #include "platform/gdi/Image.h"
 
+#include "platform/gdi/DeviceRatio.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -114,6 +116,10 @@ const QImage& Image::Plain() const {
         m_image = std::make_unique<QImage>(decoded.size() == NaturalSize() ? std::move(decoded) : QImage());
     }
     return *m_image;
+}
+
+void Image::DecodeForDisplay() const {
+    PixelsFor(DisplayDeviceRatio());
 }
 
 const QImage& Image::PixelsFor(double ratio) const {

@@ -54,6 +54,9 @@ public:
     // again. For a picture drawn once into something that is kept, so that its pixels do not
     // stay in memory twice.
     void ReleasePixels();
+    // Decodes now the pixels a drawing on the display would decode: for a picture about to be
+    // drawn at a moment when time is short, decoded while the program waits anyway.
+    void DecodeForDisplay() const;
 
     // Premultiplied ARGB, the format the drawing code blends fastest. For the platform layer only.
     const QImage& qimage() const { return Plain(); }

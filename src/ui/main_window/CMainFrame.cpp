@@ -105,6 +105,13 @@ BOOL CMainFrame::OnInitDialog() {
     for (CRemDev& row : m_rows)
         row.Create(this);
 
+    // The face is composed from these two as soon as the window shows; decoded now, while the
+    // first pass waits for replies, they do not hold the window back after it.
+    if (m_headerImage && m_bodyImage) {
+        m_headerImage->DecodeForDisplay();
+        m_bodyImage->DecodeForDisplay();
+    }
+
     // The first pass ends here, before the window is shown: the user sees the window only once it
     // has something to show. Its probes went out earlier, before the window was created.
     WaitForFirstPass();
