@@ -64,7 +64,12 @@ class WaylandDesktop:
         socket = self._wait_for(lambda: next(iter(sorted(self.runtime.glob("wayland-*[0-9]"))), None), "sway")
         ipc = self._wait_for(lambda: next(iter(self.runtime.glob("sway-ipc.*.sock")), None), "sway's IPC")
         # The compositor names its socket itself; it is this run's own, in this run's own runtime dir.
-        self.env = dict(env, WAYLAND_DISPLAY=socket.name, SWAYSOCK=str(ipc), QT_QPA_PLATFORM="wayland")
+        # Qt's Wayland plugin loads the GL stack (libEGL and the software driver) only to learn whether
+        # it could draw window decorations; the program's windows are frameless and drawn in memory.
+        # Unloaded at exit, that driver leaves allocations that LeakSanitizer reports from a module
+        # that is gone, which no suppression can name; without decorations the GL stack never loads.
+        self.env = dict(env, WAYLAND_DISPLAY=socket.name, SWAYSOCK=str(ipc), QT_QPA_PLATFORM="wayland",
+                        QT_WAYLAND_DISABLE_WINDOWDECORATION="1")
         for key in ("WLR_BACKENDS", "WLR_RENDERER", "WLR_LIBINPUT_NO_DEVICES"):
             self.env.pop(key)
 
