@@ -268,6 +268,9 @@ class DesktopHostileTest(unittest.TestCase):
         self.assertEqual([p.returncode for p in programs if p not in running], [0] * 9)
         time.sleep(0.3)
         self.assertEqual(len(self.desktop.find_windows(TITLE)), 1)
+        # Only the copy that stays probes, once on lo: the others find the lock taken before any probe
+        # leaves (the next background pass is a minute away).
+        self.assertEqual(len(self.emulator.probes()), 1)
         running[0].send_signal(signal.SIGTERM)
         self.assertEqual(running[0].wait(timeout=20), 0)
 
@@ -318,6 +321,8 @@ class DesktopHostileTest(unittest.TestCase):
             self.assertEqual(len(lines), 1, lines)
             self.assertIn("no desktop display", lines[0])
             self.assertIn("quellmark-scan", lines[0])
+        # The display is checked before the first pass starts: a start that cannot show it sends nothing.
+        self.assertEqual(self.emulator.probes(), [])
 
     def test_floods_during_passes_leave_it_flat_and_responsive(self):
         self.emulator.stop()
