@@ -16,8 +16,8 @@
 #include "discovery/ScanContext.h"
 #include "discovery/ScanObserver.h"
 #include "discovery/ScanPass.h"
-#include "platform/net/LinuxAdapterSource.h"
-#include "platform/net/UdpSocketFactory.h"
+#include "platform/net/posix/LinuxAdapterSource.h"
+#include "platform/net/posix/UdpSocketFactory.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

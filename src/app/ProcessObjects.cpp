@@ -6,16 +6,10 @@ namespace {
 
 ProcessObjects* g_objects = nullptr;
 
-LinuxAdapterSource::Options SourceOptions(std::vector<std::string> interfaces) {
-    LinuxAdapterSource::Options options;
-    options.Interfaces = std::move(interfaces);
-    return options;
-}
-
 } // namespace
 
 ProcessObjects::ProcessObjects(std::vector<std::string> interfaces)
-    : Source(SourceOptions(std::move(interfaces))) {}
+    : Source(std::move(interfaces)) {}
 
 ScanContext ProcessObjects::MakeScanContext() {
     ScanContext context(Adapters, Devices, Source, Sockets);

@@ -9,8 +9,7 @@
 #include "discovery/AdapterTable.h"
 #include "discovery/DeviceTable.h"
 #include "discovery/ScanContext.h"
-#include "platform/net/LinuxAdapterSource.h"
-#include "platform/net/UdpSocketFactory.h"
+#include "platform/net/SystemNetwork.h"
 #include "platform/shell/SingleInstance.h"
 #include "ui/main_window/InstanceMarker.h"
 
@@ -27,8 +26,8 @@ struct ProcessObjects {
     bool Verbose = false;
     AdapterTable Adapters;
     DeviceTable Devices;
-    LinuxAdapterSource Source;
-    UdpSocketFactory Sockets;
+    SystemAdapterSource Source;
+    SystemSocketFactory Sockets;
     SingleInstance Instance{kInstanceMarker};
     // The first pass when main() started it early; declared last, so it ends before the tables.
     FirstPassHeadStart HeadStart;

@@ -26,7 +26,7 @@ struct SocketErrorReport {
     std::u16string_view Interface; // the adapter's name
     std::u16string_view Address;   // the adapter's first address text
     int Error = 0;                 // errno
-    std::string_view ErrorText;    // strerror's text for it
+    std::string_view ErrorText;    // the system's text for it
 };
 
 class ScanObserver {

@@ -9,11 +9,11 @@
 #include "platform/net/AnsiText.h"
 #include "platform/net/CancelSignal.h"
 #include "platform/net/DatagramSocket.h"
+#include "platform/net/SocketError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -331,9 +331,7 @@ void ScanPass::Skip(SkipReason reason) {
 void ScanPass::ReportSocketError(const char* operation, int error) {
     if (!m_context.Observer)
         return;
-    char text[256] = {};
-    // The GNU strerror_r may return a static text instead of filling the buffer.
-    const char* message = strerror_r(error, text, sizeof text);
+    const std::string message = SocketErrorText(error);
     SocketErrorReport report;
     report.Operation = operation;
     report.Interface = m_interface;

@@ -171,11 +171,14 @@ TEST(DiscoveryReply, FieldsWithoutNulAreCutToTheStoredSize) {
 }
 
 TEST(DiscoveryReply, TextEndsAtTheFirstNulAndDecodesEightBitBytes) {
-    auto reply = DiscoveryReply::Encode(0, {}, std::string("AB\0CD", 5), "Caf\xE9 \xE2\x82\xAC");
+    const std::string description = "Caf\xE9 \xE2\x82\xAC";
+    auto reply = DiscoveryReply::Encode(0, {}, std::string("AB\0CD", 5), description);
     DeviceEntry entry;
     DiscoveryReply::Decode(reply, entry);
     EXPECT_EQ(FixedText(entry.Model), u"AB");
-    EXPECT_EQ(FixedText(entry.Description), u"Caf\u00E9 \u20AC");
+    // The system's 8-bit conversion (on Linux "Caf\u00E9 \u20AC", see the AnsiText tests).
+    EXPECT_EQ(FixedText(entry.Description), AnsiToUtf16(description));
+    EXPECT_EQ(FixedText(entry.Description).substr(0, 4), u"Caf\u00E9");
 }
 
 TEST(DiscoveryReply, EncodeLaysOutTheFields) {

@@ -4,7 +4,7 @@
 // Input: the route table text, a NUL, then the attribute texts (ifindex, address, uevent of eth0,
 // then of br0), each ended by a NUL. The tree itself is fixed: eth0 is physical, br0 bridges it,
 // lo is virtual.
-#include "platform/net/LinuxAdapterSource.h"
+#include "platform/net/posix/LinuxAdapterSource.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "SignalPipe.h"
 #include "discovery/DiscoveryProbe.h"
 #include "discovery/DiscoveryWire.h"
-#include "platform/net/PacketInfo.h"
+#include "platform/net/posix/PacketInfo.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -7,11 +7,10 @@
 #include "discovery/DeviceTable.h"
 #include "discovery/ScanContext.h"
 #include "discovery/ScanPass.h"
-#include "platform/net/LinuxAdapterSource.h"
-#include "platform/net/UdpSocketFactory.h"
+#include "platform/console/Console.h"
+#include "platform/net/SystemNetwork.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -60,9 +59,7 @@ int NothingScanned(const ScanOptions& options, const std::vector<std::string>& r
 }
 
 int Scan(const ScanOptions& options) {
-    LinuxAdapterSource::Options sourceOptions;
-    sourceOptions.Interfaces = options.interfaces;
-    LinuxAdapterSource source(sourceOptions);
+    SystemAdapterSource source(options.interfaces);
 
     // A misspelt interface name is a mistake to report, not a reason to scan the others.
     std::vector<std::string> missing = source.MissingInterfaces();
@@ -76,7 +73,7 @@ int Scan(const ScanOptions& options) {
     // The tables are large (fixed-capacity texts): keep them off the stack.
     auto adapters = std::make_unique<AdapterTable>();
     auto devices = std::make_unique<DeviceTable>();
-    UdpSocketFactory sockets;
+    SystemSocketFactory sockets;
     ScanReporter reporter(stderr, options.verbose, *devices);
 
     ScanContext context(*adapters, *devices, source, sockets);
@@ -106,8 +103,7 @@ int Scan(const ScanOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A closed pipe is a failed write to report, not a signal that ends the program unseen.
-    std::signal(SIGPIPE, SIG_IGN);
+    PrepareStandardStreams();
     ScanOptions::ParseResult parsed = ScanOptions::Parse(argc, argv);
     switch (parsed.action) {
     case ScanOptions::Action::Help:

@@ -1,7 +1,7 @@
-#include "platform/net/UdpSocket.h"
+#include "platform/net/posix/UdpSocket.h"
 
 #include "platform/net/CancelSignal.h"
-#include "platform/net/PacketInfo.h"
+#include "platform/net/posix/PacketInfo.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

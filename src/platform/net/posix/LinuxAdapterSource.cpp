@@ -1,4 +1,4 @@
-#include "platform/net/LinuxAdapterSource.h"
+#include "platform/net/posix/LinuxAdapterSource.h"
 
 #include "platform/net/Ipv4Text.h"
 
@@ -137,6 +137,9 @@ std::vector<std::string> Fields(std::string_view line) {
 } // namespace
 
 LinuxAdapterSource::LinuxAdapterSource() : LinuxAdapterSource(Options{}) {}
+
+LinuxAdapterSource::LinuxAdapterSource(std::vector<std::string> interfaces)
+    : LinuxAdapterSource(Options{.Interfaces = std::move(interfaces)}) {}
 
 LinuxAdapterSource::LinuxAdapterSource(Options options) : m_options(std::move(options)) {
     if (!m_options.ListAddresses)

@@ -1,4 +1,4 @@
-#include "platform/net/InterfaceAddresses.h"
+#include "platform/net/posix/InterfaceAddresses.h"
 
 #include "platform/net/Ipv4Text.h"
 

@@ -1,6 +1,6 @@
-#include "platform/net/UdpSocketFactory.h"
+#include "platform/net/posix/UdpSocketFactory.h"
 
-#include "platform/net/UdpSocket.h"
+#include "platform/net/posix/UdpSocket.h"
 
 #include <net/if.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/net/LinuxAdapterSource.h"
+#include "platform/net/posix/LinuxAdapterSource.h"
 
 #include <bit>
 #include <filesystem>

@@ -16,7 +16,7 @@
 // file and a fake address list.
 
 #include "platform/net/AdapterSource.h"
-#include "platform/net/InterfaceAddresses.h"
+#include "platform/net/posix/InterfaceAddresses.h"
 
 #include <functional>
 #include <string>
@@ -35,6 +35,8 @@ public:
 
     LinuxAdapterSource();
     explicit LinuxAdapterSource(Options options);
+    // The machine's real interfaces: these names in this order, or every physical one.
+    explicit LinuxAdapterSource(std::vector<std::string> interfaces);
 
     std::vector<NetAdapter> ListAdapters() override;
 

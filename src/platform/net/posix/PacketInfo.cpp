@@ -1,4 +1,4 @@
-#include "platform/net/PacketInfo.h"
+#include "platform/net/posix/PacketInfo.h"
 
 #include <cstring>
 #include <sys/socket.h>

@@ -1,0 +1,15 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (GCC, posix threads).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(QUELLMARK_MINGW_TRIPLET x86_64-w64-mingw32)
+
+set(CMAKE_C_COMPILER ${QUELLMARK_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QUELLMARK_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${QUELLMARK_MINGW_TRIPLET}-windres)
+
+# Libraries and headers come from the cross root only, programs from the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${QUELLMARK_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,9 @@
+#include "platform/net/SocketError.h"
+
+#include <cstring>
+
+std::string SocketErrorText(int error) {
+    char text[256] = {};
+    // The GNU strerror_r may return a static text instead of filling the buffer.
+    return strerror_r(error, text, sizeof text);
+}
