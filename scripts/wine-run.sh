@@ -7,9 +7,9 @@
 # The prefix lives in $QUELLMARK_WINEPREFIX (default: build-windows/wine) and is made on first use.
 # Wine stays quiet (WINEDEBUG=-all), leaves the user's menus alone (winemenubuilder off) and never
 # offers to install .NET or a browser engine (mscoree, mshtml off). One wineserver is kept running
-# per prefix (-p), so that later starts do not wait for Wine's background processes; a caller that
-# runs the program inside a network namespace starts its own wineserver there first (see
-# tests/windows/wine_session.py).
+# per prefix (-p), so that later starts do not wait for Wine's background processes. Wine's
+# network view is that of its server and services: a caller that runs the program inside a
+# network namespace uses a prefix of its own there (see tests/e2e/test_scan_windows_netns.py).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 export WINEPREFIX="${QUELLMARK_WINEPREFIX:-$here/build-windows/wine}"
@@ -20,10 +20,20 @@ loader=/usr/lib/wine/wine64
 [ -x "$loader" ] || loader="$(command -v wine64 || command -v wine)"
 server=/usr/lib/wine/wineserver64
 [ -x "$server" ] || server="$(command -v wineserver)"
+# Tests start in parallel: one of them makes the prefix and starts its server, the others wait.
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  "$loader" wineboot --init >/dev/null 2>&1 || true
+  "$loader" wineboot --init </dev/null >/dev/null 2>&1 || true
   "$server" -w
 fi
-"$server" -p 2>/dev/null || true
+# A server that this call had to start also needs Wine's services (devices, network): started
+# here with no terminal and no pipe of the caller's, so that they never hold a test's output open.
+if "$server" -p </dev/null >/dev/null 2>&1; then
+  "$loader" wineboot </dev/null >/dev/null 2>&1 || true
+fi
+flock -u 9
+exec 9>&-
 exec "$loader" "$@"

@@ -138,8 +138,17 @@ std::vector<std::string> Fields(std::string_view line) {
 
 LinuxAdapterSource::LinuxAdapterSource() : LinuxAdapterSource(Options{}) {}
 
-LinuxAdapterSource::LinuxAdapterSource(std::vector<std::string> interfaces)
-    : LinuxAdapterSource(Options{.Interfaces = std::move(interfaces)}) {}
+namespace {
+
+LinuxAdapterSource::Options NamedInterfaces(std::vector<std::string> interfaces) {
+    LinuxAdapterSource::Options options;
+    options.Interfaces = std::move(interfaces);
+    return options;
+}
+
+} // namespace
+
+LinuxAdapterSource::LinuxAdapterSource(std::vector<std::string> interfaces) : LinuxAdapterSource(NamedInterfaces(std::move(interfaces))) {}
 
 LinuxAdapterSource::LinuxAdapterSource(Options options) : m_options(std::move(options)) {
     if (!m_options.ListAddresses)

@@ -154,8 +154,17 @@ std::vector<ListedAdapter> ListSystemAdapters() {
 
 WindowsAdapterSource::WindowsAdapterSource() : WindowsAdapterSource(Options{}) {}
 
-WindowsAdapterSource::WindowsAdapterSource(std::vector<std::string> interfaces)
-    : WindowsAdapterSource(Options{.Interfaces = std::move(interfaces)}) {}
+namespace {
+
+WindowsAdapterSource::Options NamedInterfaces(std::vector<std::string> interfaces) {
+    WindowsAdapterSource::Options options;
+    options.Interfaces = std::move(interfaces);
+    return options;
+}
+
+} // namespace
+
+WindowsAdapterSource::WindowsAdapterSource(std::vector<std::string> interfaces) : WindowsAdapterSource(NamedInterfaces(std::move(interfaces))) {}
 
 WindowsAdapterSource::WindowsAdapterSource(Options options) : m_options(std::move(options)) {
     if (!m_options.ListAdapters)
