@@ -38,6 +38,16 @@ def ip(*args, check=True):
     return subprocess.run(["ip"] + list(args), check=check, capture_output=True, text=True)
 
 
+def veth_link(host_ns, link, net, host_address, device_address, peer="eth0"):
+    """A veth pair from host_ns (LINK with HOST_ADDRESS/24) into net (PEER with DEVICE_ADDRESS/24),
+    both ends up. Made inside host_ns, the peer moved straight into net."""
+    ip("-n", host_ns, "link", "add", link, "type", "veth", "peer", "name", peer, "netns", net)
+    ip("-n", host_ns, "addr", "add", f"{host_address}/24", "dev", link)
+    ip("-n", net, "addr", "add", f"{device_address}/24", "dev", peer)
+    ip("-n", host_ns, "link", "set", link, "up")
+    ip("-n", net, "link", "set", peer, "up")
+
+
 def namespaces():
     return [line.split()[0] for line in ip("netns", "list").stdout.splitlines() if line.strip()]
 

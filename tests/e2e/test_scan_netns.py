@@ -22,7 +22,7 @@ import sys
 import unittest
 
 from quellmark_e2e import (Emulator, delete_namespace, delete_stale_namespaces, devices_config, ip, namespaces, parse_probe,
-                           parse_table, run_namespace_tests, run_scan, scan_interfaces)
+                           parse_table, run_namespace_tests, run_scan, scan_interfaces, veth_link)
 
 PREFIX = "qme2e-"
 RUN = f"{PREFIX}{os.getpid()}-"
@@ -51,12 +51,7 @@ def build_topology():
         ip("netns", "add", name)
         ip("-n", name, "link", "set", "lo", "up")
     for link, (net, host_address, device_address) in ADAPTERS.items():
-        # Made inside the host namespace, the peer moved straight into the device namespace.
-        ip("-n", HOST, "link", "add", link, "type", "veth", "peer", "name", "eth0", "netns", net)
-        ip("-n", HOST, "addr", "add", f"{host_address}/24", "dev", link)
-        ip("-n", net, "addr", "add", f"{device_address}/24", "dev", "eth0")
-        ip("-n", HOST, "link", "set", link, "up")
-        ip("-n", net, "link", "set", "eth0", "up")
+        veth_link(HOST, link, net, host_address, device_address)
 
 
 class NamespaceScanTest(unittest.TestCase):

@@ -27,7 +27,7 @@ import sys
 import unittest
 
 from quellmark_e2e import (EMULATOR, SKIP_EXIT, Emulator, delete_namespace, delete_stale_namespaces, devices_config,
-                           ip, namespaces, run_namespace_tests, run_scan)
+                           ip, namespaces, run_namespace_tests, run_scan, veth_link)
 from wine_prefix import NamespacePrefix, wine_available
 
 WINDOWS_BIN = pathlib.Path(os.environ.get("QUELLMARK_WINDOWS_BIN_DIR", "build-windows/bin"))
@@ -58,13 +58,8 @@ def build_topology():
     for name in (HOST, NET_A, NET_B):
         ip("netns", "add", name)
         ip("-n", name, "link", "set", "lo", "up")
-    for link, net, host, device in (("qmw0", NET_A, "10.211.1.1", "10.211.1.2"),
-                                     ("qmx0", NET_B, "10.211.2.1", "10.211.2.2")):
-        ip("-n", HOST, "link", "add", link, "type", "veth", "peer", "name", "eth0", "netns", net)
-        ip("-n", HOST, "addr", "add", f"{host}/24", "dev", link)
-        ip("-n", net, "addr", "add", f"{device}/24", "dev", "eth0")
-        ip("-n", HOST, "link", "set", link, "up")
-        ip("-n", net, "link", "set", "eth0", "up")
+    veth_link(HOST, "qmw0", NET_A, "10.211.1.1", "10.211.1.2")
+    veth_link(HOST, "qmx0", NET_B, "10.211.2.1", "10.211.2.2")
 
 
 def interface_args(*names):

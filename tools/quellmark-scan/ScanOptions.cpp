@@ -1,9 +1,10 @@
 #include "ScanOptions.h"
 
 #include "cli/OptionParser.h"
+#include "platform/net/InterfaceNames.h"
 
 std::string ScanOptions::UsageText() {
-    return "Usage: quellmark-scan [--interface NAME]... [--json | --no-header] [--verbose]\n"
+    return std::string("Usage: quellmark-scan [--interface NAME]... [--json | --no-header] [--verbose]\n"
            "Runs one discovery pass for powerline adapters and lists the devices that answered\n"
            "(description, model, IPv4 address, MAC address), adapter by adapter in the order\n"
            "their first replies came.\n"
@@ -13,10 +14,8 @@ std::string ScanOptions::UsageText() {
            "(also those sent back by broadcast) are read until 1 second passes without one or 20\n"
            "came; anything else that arrives is dropped. At most 20 devices are listed; a device\n"
            "that answers more than once is listed once, as its first reply described it.\n"
-           "\n"
-           "  -i, --interface NAME   probe exactly this interface (repeatable; in the order given,\n"
-           "                         virtual interfaces such as lo included). Without it, every\n"
-           "                         physical adapter is probed. A name given twice is probed once.\n"
+           "\n") +
+           std::string(InterfaceOptionHelp()) +
            "  -j, --json             print a JSON array of objects with the keys \"description\",\n"
            "                         \"model\", \"ip\" and \"mac\" instead of a table\n"
            "      --no-header        leave out the table's header line (plain columns for scripts)\n"
@@ -29,8 +28,8 @@ std::string ScanOptions::UsageText() {
            "not be written to stdout; 2 on a usage error (nothing is written to stdout); 3 when\n"
            "nothing could be scanned (no adapter, an unknown interface, or no adapter got a\n"
            "socket), with the reason on stderr and an empty table or JSON list on stdout.\n"
-           "\n"
-           "Example, safe on any machine: quellmark-scan --interface lo\n";
+           "\n" +
+           std::string(InterfaceExample());
 }
 
 namespace {

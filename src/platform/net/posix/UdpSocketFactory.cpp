@@ -1,10 +1,10 @@
 #include "platform/net/posix/UdpSocketFactory.h"
 
+#include "platform/net/SocketWait.h"
 #include "platform/net/posix/UdpSocket.h"
 
 #include <net/if.h>
 #include <string>
-#include <vector>
 
 std::unique_ptr<DatagramSocket> UdpSocketFactory::Open(int& error) {
     return UdpSocket::Open(error);
@@ -27,9 +27,5 @@ unsigned UdpSocketFactory::InterfaceIndex(std::string_view name) const {
 
 WaitResult UdpSocketFactory::WaitAny(std::span<DatagramSocket* const> sockets, std::span<WaitResult> states,
                                      std::chrono::milliseconds timeout, const CancelSignal* cancel) {
-    std::vector<UdpSocket*> udp;
-    udp.reserve(sockets.size());
-    for (DatagramSocket* socket : sockets)
-        udp.push_back(static_cast<UdpSocket*>(socket));
-    return UdpSocket::WaitAny(udp, states, timeout, cancel);
+    return WaitAnyOf<UdpSocket>(sockets, states, timeout, cancel);
 }

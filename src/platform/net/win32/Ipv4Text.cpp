@@ -3,17 +3,8 @@
 #include "platform/net/win32/WinsockSession.h"
 
 #include <winsock2.h>
-#include <ws2tcpip.h>
 
 std::uint32_t InetAddr(const char* text) {
     WinsockSession::Start();
     return static_cast<std::uint32_t>(inet_addr(text));
-}
-
-std::string FormatIpv4(std::uint32_t addressNet) {
-    in_addr address{};
-    address.s_addr = addressNet;
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address, text, sizeof text);
-    return text;
 }
