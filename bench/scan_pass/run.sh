@@ -44,3 +44,11 @@ for n in 1 2 5 10; do
     list=$(IFS=,; echo "${names[*]:0:$n}")
     ip netns exec "$host" "$bench" --silent "$list" "$runs"
 done
+
+# The Windows program under Wine beside the Linux one, whole processes, over the same adapters.
+if [ -f build-windows/bin/quellmark-scan.exe ] && [ -x /usr/lib/wine/wine64 ]; then
+    echo "whole quellmark-scan processes, Linux and Windows under Wine, $runs runs each"
+    for n in 1 5; do
+        python3 bench/scan_pass/windows_pass.py "$host" "$runs" "${names[@]:0:$n}"
+    done
+fi
