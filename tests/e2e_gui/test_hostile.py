@@ -135,6 +135,44 @@ class EmulatorHostileTest(unittest.TestCase):
             self.assertIsNone(emulator.process.poll())
             self.assertEqual(scan_json(self, "--interface", "lo"), DEVICE_JSON)
 
+    def test_a_reload_of_a_file_caught_half_written_keeps_the_devices(self):
+        whole = config()
+        cut_in_a_mac = whole[:whole.index("02-51-4D-00-00-21") + 10]
+        with Emulator("--quiet", config_text=whole) as emulator:
+            for text in ("", cut_in_a_mac):
+                emulator.config.write_text(text)
+                failures = emulator.log().count("reload failed")
+                emulator.process.send_signal(signal.SIGHUP)
+                self.assertTrue(wait_for(lambda: emulator.log().count("reload failed") > failures), emulator.log())
+                self.assertEqual(scan_json(self, "--interface", "lo"), DEVICE_JSON)
+            # Replaced whole, it is read.
+            emulator.set_devices(config(DEVICES[:1]))
+            self.assertEqual(scan_json(self, "--interface", "lo"), DEVICE_JSON[:1])
+
+    def test_a_hangup_while_a_large_config_is_read_at_start(self):
+        lines = "".join(config_line(f"10.{i >> 8 & 255}.{i & 255}.1", "02-00-00-00-%02X-%02X" % (
+            i >> 8 & 255, i & 255), "M", "d" * 60) for i in range(30000))
+        with tempfile.TemporaryDirectory(prefix="qm-hostile-") as scratch:
+            path = os.path.join(scratch, "devices.conf")
+            with open(path, "w") as f:
+                f.write(lines)
+            process = subprocess.Popen([str(EMULATOR), "--quiet", "--config", path, "--listen", "127.0.0.2"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                # Past the program's own start (a few milliseconds), well inside the reading.
+                time.sleep(0.03)
+                for _ in range(20):
+                    process.send_signal(signal.SIGHUP)
+                    time.sleep(0.005)
+                self.assertEqual(process.stdout.readline()[:27], b"quellmark-emulator: listeni", process.stderr)
+                self.assertIsNone(process.poll())
+            finally:
+                process.send_signal(signal.SIGTERM)
+                status = process.wait(timeout=20)
+                process.stdout.close()
+                process.stderr.close()
+            self.assertEqual(status, 0)
+
     def test_a_storm_of_hangups_is_coalesced(self):
         # A long config makes each reload take a while, so signals pile up during one.
         lines = [config_line(f"10.{i >> 16 & 255}.{i >> 8 & 255}.{i & 255}", "02-00-00-%02X-%02X-%02X" % (
