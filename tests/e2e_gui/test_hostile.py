@@ -321,6 +321,53 @@ class DesktopHostileTest(unittest.TestCase):
             self.assertEqual(program.wait(timeout=20), 0, f"cycle {cycle}")
             self.assertTrue(self.desktop.wait_no_window(TITLE), f"cycle {cycle}")
 
+    def test_idle_connections_to_its_socket_do_not_stop_raising(self):
+        program = self.start()
+        self.window()
+        self.assertTrue(wait_for(self.socket_file().exists))
+        idle = []
+        try:
+            for _ in range(12):
+                connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                connection.connect(str(self.socket_file()))
+                idle.append(connection)
+            time.sleep(0.3)
+            # A second start's request, while all of those stay open and silent.
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as asking:
+                asking.settimeout(5)
+                asking.connect(str(self.socket_file()))
+                asking.sendall(b"raise\n")
+                self.assertEqual(asking.recv(1), b"1")
+            second = subprocess.run([str(ds.QUELLMARK), "--interface", "lo"], env=self.desktop.env,
+                                    capture_output=True, timeout=30)
+            self.assertEqual(second.returncode, 0, second.stderr)
+        finally:
+            for connection in idle:
+                connection.close()
+        self.assertIsNone(program.poll())
+        program.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(timeout=20), 0)
+
+    def test_a_socket_that_cannot_be_made_is_told(self):
+        # The runtime directory takes the lock, but its path is too long for a local socket.
+        with tempfile.TemporaryDirectory(prefix="qm-hostile-") as scratch:
+            runtime = pathlib.Path(scratch) / ("r" * 60) / ("u" * 60)
+            runtime.mkdir(parents=True, mode=0o700)
+            env = dict(self.desktop.env, XDG_RUNTIME_DIR=str(runtime))
+            first_errors = pathlib.Path(scratch) / "first"
+            program = self.start(env=env, stderr_path=first_errors)
+            self.window()
+            self.assertTrue(wait_for(lambda: "single-instance socket" in first_errors.read_text()))
+            second = subprocess.run([str(ds.QUELLMARK), "--interface", "lo"], env=env, capture_output=True,
+                                    timeout=30)
+            self.assertEqual(second.returncode, 0)
+            lines = second.stderr.decode().splitlines()
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn("another copy is running", lines[0])
+            self.assertIn("too long", lines[0])
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(timeout=20), 0)
+
     def test_a_lock_planted_by_another_user_does_not_stop_it(self):
         with tempfile.TemporaryDirectory(prefix="qm-hostile-") as scratch:
             os.chmod(scratch, 0o1777)
@@ -361,6 +408,25 @@ class DesktopHostileTest(unittest.TestCase):
             self.assertIn("quellmark-scan", lines[0])
         # The display is checked before the first pass starts: a start that cannot show it sends nothing.
         self.assertEqual(self.emulator.probes(), [])
+
+    def test_a_low_limit_on_open_files(self):
+        argv = [str(ds.QUELLMARK), "--interface", "lo"]
+        # Soft and hard limit 16: nothing to raise; one true line, no signal.
+        result = subprocess.run(["bash", "-c", 'ulimit -n 16 && exec "$@"', "bash", *argv], env=self.desktop.env,
+                                capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("files may be open at once", lines[0])
+        # Only the soft limit low: raised at start, the program runs as usual.
+        errors = self.desktop.dir / "low-soft-limit.err"
+        with open(errors, "wb") as stderr:
+            program = subprocess.Popen(["bash", "-c", 'ulimit -Sn 16 && exec "$@"', "bash", *argv],
+                                       env=self.desktop.env, stdout=subprocess.DEVNULL, stderr=stderr)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        self.window()
+        program.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(timeout=20), 0, errors.read_text())
 
     def test_floods_during_passes_leave_it_flat_and_responsive(self):
         self.emulator.stop()
