@@ -139,7 +139,7 @@ class HostileNetworkTest(unittest.TestCase):
                 result, seconds = timed_scan()
             self.assertEqual(result.returncode, 0, result.stderr)
             devices = json.loads(result.stdout)
-            print(f"pass under a flood of {mode} made-up replies: {seconds:.2f} s, {len(devices)} rows",
+            print(f"pass under a flood of made-up replies ({mode}): {seconds:.2f} s, {len(devices)} rows",
                   file=sys.stderr)
             self.assertIn(A1, devices, mode)
             self.assertIn(B1, devices, mode)
