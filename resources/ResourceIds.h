@@ -74,6 +74,7 @@ inline constexpr unsigned kStrConnectName = 602;
 inline constexpr unsigned kStrNothingScanned = 603;
 inline constexpr unsigned kStrNothingAnswered = 604;
 inline constexpr unsigned kStrOpenFailed = 605;
+inline constexpr unsigned kStrPortInUse = 606;
 
 // String table: font sizes, font keys and the title colour.
 inline constexpr unsigned kStrLabelPointSize = 1005;

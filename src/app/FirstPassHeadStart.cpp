@@ -11,17 +11,17 @@ bool FirstPassHeadStart::Start(const ScanContext& context) {
     if (m_worker)
         return false;
     BuildAdapterTable(context.Adapters, context.Source);
-    m_probes = 0;
+    m_tally.Reset();
     // Nobody is told when it ends: Finish waits for it.
-    auto worker = std::make_unique<ScanWorker>(CountingProbes(context, m_probes), std::function<void()>{});
+    auto worker = std::make_unique<ScanWorker>(Tallying(context, m_tally), std::function<void()>{});
     if (!worker->Start())
         return false;
     m_worker = std::move(worker);
     return true;
 }
 
-int FirstPassHeadStart::Finish() {
+PassCounts FirstPassHeadStart::Finish() {
     if (m_worker)
         m_worker->WaitForFinish({});
-    return m_probes.load();
+    return m_tally.Counts();
 }

@@ -26,10 +26,11 @@ public:
     bool Start(const ScanContext& context);
     bool IsStarted() const { return m_worker != nullptr; }
 
-    // Returns once the pass has ended: the number of probes it sent (0 when none was started).
-    int Finish();
+    // Returns once the pass has ended: the probes it sent (none when none was started) and
+    // whether our port was in use.
+    PassCounts Finish();
 
 private:
-    std::atomic<int> m_probes{0};
+    PassTally m_tally;
     std::unique_ptr<ScanWorker> m_worker;
 };

@@ -5,6 +5,7 @@
 #include "app/InterfaceNotices.h"
 #include "app/ProcessObjects.h"
 #include "platform/gui/DesktopDisplay.h"
+#include "platform/shell/OpenFileLimit.h"
 
 #include <cstdio>
 #include <malloc.h>
@@ -13,6 +14,9 @@
 namespace {
 
 CVornixApp theApp;
+
+// Below this many open files the toolkit cannot even open the display and its bus connections.
+constexpr unsigned long kFewestOpenFiles = 64;
 
 } // namespace
 
@@ -36,6 +40,14 @@ int main(int argc, char** argv) {
         return 2;
     case CommandLine::Action::Run:
         break;
+    }
+
+    // Before anything is opened: with too few descriptors the toolkit's libraries fail in ways that
+    // say nothing true (or end the process by a signal).
+    if (const unsigned long limit = RaiseOpenFileLimit(); limit < kFewestOpenFiles) {
+        std::fprintf(stderr, "quellmark: only %lu files may be open at once (ulimit -n), too few to open the desktop; "
+                     "it needs %lu\n", limit, kFewestOpenFiles);
+        return 1;
     }
 
     ProcessObjects objects(commandLine.interfaces);

@@ -22,13 +22,3 @@ void PublishDeviceRecords(DeviceTable& table) {
         texts[kDisplayMacText] = FixedText(device.MacText);
     }
 }
-
-int FindDeviceByMac(const DeviceTable& table, const char16_t (&macText)[kMacTextCapacity]) {
-    const std::u16string_view mac = FixedText(macText);
-    const std::uint32_t count = std::min<std::uint32_t>(table.Count, kMaxDevices);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (FixedText(table.Devices[i].MacText) == mac)
-            return static_cast<int>(i);
-    }
-    return -1;
-}

@@ -42,6 +42,3 @@ void ClearDeviceRecords(DeviceTable& table);
 
 // Display count := Count, and display entry j := the four texts of raw record j for j < Count.
 void PublishDeviceRecords(DeviceTable& table);
-
-// Index of the raw record with exactly this MAC text, or -1.
-int FindDeviceByMac(const DeviceTable& table, const char16_t (&macText)[kMacTextCapacity]);

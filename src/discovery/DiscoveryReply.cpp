@@ -20,6 +20,11 @@ bool DiscoveryReply::Accepts(std::span<const std::uint8_t> datagram) {
     return datagram.size() == kReplySize && datagram[0] == 0x00 && datagram[1] == kReplyType;
 }
 
+bool DiscoveryReply::NamesAHostAddress(std::span<const std::uint8_t, kReplySize> reply) {
+    const std::uint8_t first = reply[kReplyAddressOffset];
+    return first != 0 && first != 127 && first < 224;
+}
+
 void DiscoveryReply::Decode(std::span<const std::uint8_t, kReplySize> reply, DeviceEntry& entry) {
     // Both texts are made as 8-bit text first, then converted like the others.
     char text[20];

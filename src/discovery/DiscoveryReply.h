@@ -25,6 +25,11 @@ public:
 
     static bool Accepts(std::span<const std::uint8_t> datagram);
 
+    // Whether the device address of an accepted reply can be a device's on a network: not
+    // 0.0.0.0/8, loopback, multicast, reserved or 255.255.255.255. A reply that names such an
+    // address describes no device anybody could connect to.
+    static bool NamesAHostAddress(std::span<const std::uint8_t, kReplySize> reply);
+
     // The four texts of an accepted reply. A model or description field without a NUL is taken
     // whole and cut to what its text holds (19 / 127 units).
     static void Decode(std::span<const std::uint8_t, kReplySize> reply, DeviceEntry& entry);

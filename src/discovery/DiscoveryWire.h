@@ -33,9 +33,12 @@ constexpr std::size_t kReplyModelSize = 20;
 constexpr std::size_t kReplyDescriptionOffset = 32;
 constexpr std::size_t kReplyDescriptionSize = 128;
 
-// One adapter step reads at most this many datagrams.
+// One adapter step ends after replies from this many senders.
 constexpr std::size_t kMaxRepliesPerAdapter = 20;
 constexpr int kDefaultReplyWaitMs = 1000;
+// However many replies keep coming, an adapter step ends this long after its probe. Devices answer
+// within milliseconds of a probe.
+constexpr int kDefaultStepLimitMs = 3000;
 
 // Device table and its display copy.
 constexpr std::size_t kMaxDevices = 20;

@@ -17,6 +17,8 @@ enum class SkipReason {
 enum class IgnoreReason {
     WrongSize, // not exactly 160 bytes (the real length is reported)
     WrongType, // 160 bytes that do not begin 00 02
+    NoHostAddress, // a reply whose device address no device can have (0.0.0.0, loopback, broadcast, ...)
+    SenderFull,    // one more device from a sender that already gave a full table of them
 };
 
 struct SocketErrorReport {

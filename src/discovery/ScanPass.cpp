@@ -25,7 +25,15 @@ constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
 // every step still ends on time.
 constexpr int kReadsPerWake = 64;
 
+// How much longer than the longest step a pass waits for another pass of ours to end.
+constexpr std::chrono::milliseconds kTurnSlack{2000};
+
 } // namespace
+
+struct ScanPass::Taken {
+    Reply reply;
+    std::uint32_t sourceNet = 0;
+};
 
 struct ScanPass::Step {
     std::size_t index = 0;
@@ -35,8 +43,9 @@ struct ScanPass::Step {
     std::uint32_t broadcastNet = 0; // where the probe went
     std::unique_ptr<DatagramSocket> socket;
     Clock::time_point deadline;
-    std::size_t accepted = 0;
-    std::vector<Reply> replies; // accepted, in arrival order
+    Clock::time_point limit; // the latest the step may end, replies or not
+    std::vector<std::uint32_t> senders; // every address that a reply came from, in arrival order
+    std::vector<Taken> replies;         // accepted, in arrival order
     bool active = true;
 };
 
@@ -60,13 +69,22 @@ ScanOutcome ScanPass::Run() {
             m_context.Observer->OnInventoryTooLarge(adapters.Found);
         return ScanOutcome::TooManyAdapters;
     }
+    // Our own passes take turns at the port (the desktop program's rescan and a scan from a script
+    // may start together); one that waits too long goes on, and its binds say why they fail.
+    const auto turn = m_context.Sockets.WaitForPortTurn(m_context.LocalPort, m_context.StepLimit + kTurnSlack,
+                                                        m_context.Cancel);
+    if (IsCancelled())
+        return ScanOutcome::Cancelled;
     ClearDeviceRecords(devices);
 
-    // Every adapter is probed first; the waits come after, all at once.
-    for (std::size_t i = 0; i < adapters.Count; ++i) {
+    // Every adapter is probed first; the waits come after, all at once. The table can be rebuilt
+    // on the way, and an adapter that left it moves the others down: the next one is found by name.
+    std::vector<std::u16string> handled;
+    for (std::size_t i = NextAdapter(handled); i < adapters.Count; i = NextAdapter(handled)) {
         if (IsCancelled())
             return ScanOutcome::Cancelled;
         const AdapterEntry& entry = adapters.Entries[i];
+        handled.emplace_back(FixedText(entry.Name));
         Step step;
         step.index = i;
         step.interfaceName = FixedText(entry.Name);
@@ -93,7 +111,9 @@ ScanOutcome ScanPass::Run() {
                 OpenBroadcastListener(step.broadcastNet);
         }
         SendProbe(*step.socket, addressNet, maskNet);
-        step.deadline = m_context.Sockets.Now() + m_context.ReplyWait;
+        const Clock::time_point sent = m_context.Sockets.Now();
+        step.limit = sent + m_context.StepLimit;
+        step.deadline = std::min(sent + m_context.ReplyWait, step.limit);
         m_steps.push_back(std::move(step));
     }
 
@@ -102,11 +122,7 @@ ScanOutcome ScanPass::Run() {
     for (Listener& listener : m_listeners)
         listener.socket->Close();
 
-    for (const Step& step : m_steps) {
-        SetCurrentAdapter(step);
-        for (const Reply& reply : step.replies)
-            StoreReply(reply);
-    }
+    StoreReplies();
     PublishDeviceRecords(devices);
     return ScanOutcome::Completed;
 }
@@ -129,6 +145,8 @@ std::unique_ptr<DatagramSocket> ScanPass::OpenProbeSocket(std::uint32_t addressN
     if (error == 0)
         return socket;
     ReportSocketError("bind", error);
+    if (error == EADDRINUSE && m_context.PortInUse)
+        m_context.PortInUse();
     // The address is no longer on this machine: the inventory is out of date.
     if (error == EADDRNOTAVAIL)
         BuildAdapterTable(m_context.Adapters, m_context.Source);
@@ -245,7 +263,7 @@ void ScanPass::ReadStep(Step& step) {
             }
             return;
         }
-        TakeDatagram(step, buffer, received.length);
+        TakeDatagram(step, buffer, received);
     }
 }
 
@@ -260,7 +278,7 @@ void ScanPass::ReadListener(Listener& listener) {
         for (Step& step : m_steps) {
             if (step.active && step.interfaceIndex != 0 && step.interfaceIndex == received.interfaceIndex &&
                 (listener.addressNet == kLimitedBroadcast || listener.addressNet == step.broadcastNet)) {
-                TakeDatagram(step, buffer, received.length);
+                TakeDatagram(step, buffer, received);
                 break;
             }
         }
@@ -268,22 +286,52 @@ void ScanPass::ReadListener(Listener& listener) {
 }
 
 void ScanPass::TakeDatagram(Step& step, std::span<const std::uint8_t, kReplySize> buffer,
-                            std::ptrdiff_t length) {
+                            const ReceiveResult& received) {
     // Anything but an accepted reply is dropped here and changes nothing of the step.
+    const std::ptrdiff_t length = received.length;
     if (length != static_cast<std::ptrdiff_t>(kReplySize)) {
-        if (m_context.Observer)
-            m_context.Observer->OnDatagramIgnored(length, IgnoreReason::WrongSize);
+        Ignore(length, IgnoreReason::WrongSize);
         return;
     }
     if (!DiscoveryReply::Accepts(buffer)) {
-        if (m_context.Observer)
-            m_context.Observer->OnDatagramIgnored(length, IgnoreReason::WrongType);
+        Ignore(length, IgnoreReason::WrongType);
         return;
     }
-    Reply& reply = step.replies.emplace_back();
-    std::copy(buffer.begin(), buffer.end(), reply.begin());
-    step.deadline = m_context.Sockets.Now() + m_context.ReplyWait;
-    if (++step.accepted >= kMaxRepliesPerAdapter)
+    if (!DiscoveryReply::NamesAHostAddress(buffer)) {
+        Ignore(length, IgnoreReason::NoHostAddress);
+        return;
+    }
+    // A device answers a probe once: a reply that repeats a MAC of this step adds nothing, so it
+    // neither counts nor restarts the wait, and copies of one reply cannot end the step early.
+    const auto sameMac = [&](const Taken& taken) {
+        return std::equal(taken.reply.begin() + kReplyMacOffset, taken.reply.begin() + kReplyMacOffset + kReplyMacSize,
+                          buffer.begin() + kReplyMacOffset);
+    };
+    if (std::any_of(step.replies.begin(), step.replies.end(), sameMac)) {
+        if (m_context.Observer) {
+            DeviceEntry entry;
+            DiscoveryReply::Decode(buffer, entry);
+            m_context.Observer->OnDuplicateDropped(FixedText(entry.MacText));
+        }
+        return;
+    }
+    // The step counts senders: a device has an address of its own, so on a real network that is
+    // one per reply, while one host that makes up replies counts once however many it sends. No
+    // sender can have more than a full table of devices stored, so more are not kept.
+    const auto fromSender = [&](const Taken& taken) { return taken.sourceNet == received.sourceNet; };
+    if (static_cast<std::size_t>(std::count_if(step.replies.begin(), step.replies.end(), fromSender)) >=
+        kMaxDevices) {
+        Ignore(length, IgnoreReason::SenderFull);
+        return;
+    }
+    Taken& taken = step.replies.emplace_back();
+    std::copy(buffer.begin(), buffer.end(), taken.reply.begin());
+    taken.sourceNet = received.sourceNet;
+    step.deadline = std::min(m_context.Sockets.Now() + m_context.ReplyWait, step.limit);
+    if (std::find(step.senders.begin(), step.senders.end(), received.sourceNet) != step.senders.end())
+        return;
+    step.senders.push_back(received.sourceNet);
+    if (step.senders.size() >= kMaxRepliesPerAdapter)
         EndStep(step);
 }
 
@@ -296,25 +344,95 @@ void ScanPass::EndStep(Step& step) {
     }
 }
 
-void ScanPass::StoreReply(std::span<const std::uint8_t, kReplySize> reply) {
+void ScanPass::StoreReplies() {
+    // Every reply of the pass in the order one adapter after another would have stored them;
+    // a device keeps the data of its first reply, whichever adapter it came through.
+    std::vector<std::pair<const Step*, const Taken*>> candidates;
+    std::vector<std::u16string> macs;
+    for (const Step& step : m_steps) {
+        for (const Taken& taken : step.replies) {
+            DeviceEntry entry;
+            DiscoveryReply::Decode(taken.reply, entry);
+            std::u16string mac(FixedText(entry.MacText));
+            if (std::find(macs.begin(), macs.end(), mac) != macs.end()) {
+                if (m_context.Observer)
+                    m_context.Observer->OnDuplicateDropped(mac);
+                continue;
+            }
+            macs.push_back(std::move(mac));
+            candidates.emplace_back(&step, &taken);
+        }
+    }
+    // More devices than the table holds: the first ones to answer are kept, except that no
+    // sender keeps more than the table can give it while others still wait. Each sender may fill
+    // up to a level that the table holds for every sender; the places left over go in answer
+    // order. On a real network every device answers from its own address, so the level is 0 and
+    // exactly the first 20 devices are kept; one host that answers for many cannot push out the
+    // devices of other senders.
+    std::vector<std::uint32_t> senders;
+    std::vector<std::size_t> perSender;
+    std::vector<std::size_t> rank(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::uint32_t sender = candidates[i].second->sourceNet;
+        const auto found = std::find(senders.begin(), senders.end(), sender);
+        const std::size_t s = static_cast<std::size_t>(found - senders.begin());
+        if (found == senders.end()) {
+            senders.push_back(sender);
+            perSender.push_back(0);
+        }
+        rank[i] = perSender[s]++;
+    }
+    const auto room = [&](std::size_t level) {
+        std::size_t total = 0;
+        for (std::size_t count : perSender)
+            total += std::min(count, level);
+        return total;
+    };
+    std::size_t level = 0;
+    while (level < kMaxDevices && room(level + 1) <= kMaxDevices && room(level + 1) > room(level))
+        ++level;
+    std::size_t leftOver = kMaxDevices - std::min(kMaxDevices, room(level));
+
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto [step, taken] = candidates[i];
+        SetCurrentAdapter(*step);
+        const bool kept = rank[i] < level || (rank[i] == level && leftOver > 0);
+        if (rank[i] == level && kept)
+            --leftOver;
+        StoreReply(taken->reply, kept);
+    }
+}
+
+void ScanPass::StoreReply(std::span<const std::uint8_t, kReplySize> reply, bool kept) {
     DeviceTable& devices = m_context.Devices;
     DeviceEntry entry;
     DiscoveryReply::Decode(reply, entry);
-    if (devices.Count >= kMaxDevices) {
+    if (!kept || devices.Count >= kMaxDevices) {
         if (m_context.Observer)
             m_context.Observer->OnTableFull(FixedText(entry.MacText));
-        return;
-    }
-    // A device keeps the data of its first reply in the pass, whichever adapter it came through.
-    if (FindDeviceByMac(devices, entry.MacText) >= 0) {
-        if (m_context.Observer)
-            m_context.Observer->OnDuplicateDropped(FixedText(entry.MacText));
         return;
     }
     devices.Devices[devices.Count] = entry;
     ++devices.Count;
     if (m_context.Observer)
         m_context.Observer->OnDeviceStored(devices.Count - 1);
+}
+
+void ScanPass::Ignore(std::ptrdiff_t length, IgnoreReason reason) {
+    if (m_context.Observer)
+        m_context.Observer->OnDatagramIgnored(length, reason);
+}
+
+std::size_t ScanPass::NextAdapter(const std::vector<std::u16string>& handled) const {
+    const AdapterTable& adapters = m_context.Adapters;
+    // Interfaces that keep coming and going cannot hold a pass for ever.
+    if (handled.size() >= 2 * kMaxScannedAdapters)
+        return adapters.Count;
+    for (std::size_t i = 0; i < adapters.Count; ++i) {
+        if (std::find(handled.begin(), handled.end(), FixedText(adapters.Entries[i].Name)) == handled.end())
+            return i;
+    }
+    return adapters.Count;
 }
 
 void ScanPass::SetCurrentAdapter(const Step& step) {

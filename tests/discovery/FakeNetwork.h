@@ -52,9 +52,14 @@ struct SocketEvent {
     int error = 0;
     std::chrono::milliseconds after{0};
     unsigned interfaceIndex = 0; // told by a broadcast listener's receive
+    // The sender; by default a reply comes from the device address inside it, as on a real network.
+    std::uint32_t sourceNet = 0;
 
     static SocketEvent Datagram(std::span<const std::uint8_t> data) {
-        return {Kind::Datagram, std::vector<std::uint8_t>(data.begin(), data.end()), 0};
+        SocketEvent event{Kind::Datagram, std::vector<std::uint8_t>(data.begin(), data.end()), 0};
+        if (data.size() >= kReplyAddressOffset + 4)
+            std::memcpy(&event.sourceNet, data.data() + kReplyAddressOffset, 4);
+        return event;
     }
     static SocketEvent Timeout() { return {Kind::Silence, {}, 0}; }
     static SocketEvent WaitError(int error) { return {Kind::WaitError, {}, error}; }
@@ -65,6 +70,10 @@ struct SocketEvent {
     }
     SocketEvent On(unsigned index) && {
         interfaceIndex = index;
+        return std::move(*this);
+    }
+    SocketEvent From(std::uint32_t senderNet) && {
+        sourceNet = senderNet;
         return std::move(*this);
     }
 };
@@ -122,7 +131,7 @@ public:
         // Like a datagram socket with MSG_TRUNC: copy what fits, tell the real length.
         if (!event.bytes.empty())
             std::memcpy(buffer.data(), event.bytes.data(), std::min(buffer.size(), event.bytes.size()));
-        return {static_cast<std::ptrdiff_t>(event.bytes.size()), 0, event.interfaceIndex};
+        return {static_cast<std::ptrdiff_t>(event.bytes.size()), 0, event.interfaceIndex, event.sourceNet};
     }
     int Close() override {
         m_record.closed = true;

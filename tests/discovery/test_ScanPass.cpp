@@ -344,7 +344,9 @@ TEST_F(ScanPassTest, AllAdaptersWaitTogether) {
 
 // Scripts of random arrivals for up to five adapters, run by the pass that waits on all at once,
 // against what probing the adapters one after another stores: each adapter's script read under
-// the step rules, then stored in adapter order with duplicates (by MAC) and the 20-device limit.
+// the step rules (a MAC already read in the step neither counts nor restarts the wait; no step
+// lasts beyond its limit), then stored in adapter order with duplicates (by MAC) and the
+// 20-device limit.
 TEST_F(ScanPassTest, WaitingTogetherStoresExactlyWhatOneAfterAnotherWould) {
     using std::chrono::milliseconds;
     struct Stored {
@@ -356,6 +358,7 @@ TEST_F(ScanPassTest, WaitingTogetherStoresExactlyWhatOneAfterAnotherWould) {
         for (const auto& events : scripts) {
             milliseconds at{0}, deadline{1000};
             std::size_t accepted = 0;
+            std::vector<std::u16string> read;
             for (const SocketEvent& event : events) {
                 at += event.after;
                 if (event.kind == SocketEvent::Kind::Silence || at >= deadline ||
@@ -365,12 +368,15 @@ TEST_F(ScanPassTest, WaitingTogetherStoresExactlyWhatOneAfterAnotherWould) {
                     !DiscoveryReply::Accepts(
                         std::span<const std::uint8_t, kReplySize>(event.bytes.data(), kReplySize)))
                     continue;
-                deadline = at + 1000ms;
                 DeviceEntry entry;
                 DiscoveryReply::Decode(
                     std::span<const std::uint8_t, kReplySize>(event.bytes.data(), kReplySize), entry);
                 Stored device{std::u16string(FixedText(entry.MacText)),
                               std::u16string(FixedText(entry.Model))};
+                if (std::find(read.begin(), read.end(), device.mac) != read.end())
+                    continue;
+                read.push_back(device.mac);
+                deadline = std::min(at + 1000ms, milliseconds{kDefaultStepLimitMs});
                 const bool known = std::any_of(stored.begin(), stored.end(),
                                                [&](const Stored& s) { return s.mac == device.mac; });
                 if (!known && stored.size() < kMaxDevices)
@@ -491,6 +497,114 @@ TEST_F(ScanPassTest, TwentyFiveDevicesOnOneAdapterGiveTwentyReads) {
     EXPECT_EQ(m_devices.Count, 20u);
     EXPECT_EQ(m_devices.DisplayCount, 20);
     EXPECT_EQ(DisplayText(19, kDisplayMacText), MacOf(19));
+}
+
+// One host on the LAN that makes up replies, before and during the pass, sent straight to our
+// port: it never sees the probe. Whatever it sends, the devices that answer keep their rows.
+TEST_F(ScanPassTest, OneHostCannotPushTheDevicesOut) {
+    const std::uint32_t host = Ipv4FromBytes(192, 168, 1, 66);
+    auto fake = [](int n, std::uint32_t address) {
+        const auto bytes = DiscoveryReply::Encode(address, {0x0E, 0, 0, 0, 0, static_cast<std::uint8_t>(n)},
+                                                  "Fake", "Made up");
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    };
+    struct Case {
+        const char* name;
+        std::vector<SocketEvent> first; // ahead of the devices on eth0
+        std::size_t fakeRowsKept;
+    };
+    std::vector<SocketEvent> twentyDistinct, copies, nowhere, flood;
+    for (int n = 0; n < 20; ++n)
+        twentyDistinct.push_back(SocketEvent::Datagram(fake(n, Ipv4FromBytes(10, 9, 9, 1 + n))).From(host));
+    for (int n = 0; n < 1000; ++n)
+        copies.push_back(SocketEvent::Datagram(fake(1, Ipv4FromBytes(10, 9, 9, 1))).From(host));
+    for (std::uint32_t address : {Ipv4FromBytes(127, 0, 0, 1), 0u, 0xFFFFFFFFu, Ipv4FromBytes(224, 0, 0, 1)})
+        nowhere.push_back(SocketEvent::Datagram(fake(static_cast<int>(nowhere.size()), address)).From(host));
+    for (int n = 0; n < 200; ++n)
+        flood.push_back(SocketEvent::Datagram(fake(n, Ipv4FromBytes(10, 9, 9, 1))).From(host));
+    const Case cases[] = {
+        {"twenty made-up devices", twentyDistinct, 17},
+        {"a thousand copies of one reply", copies, 1},
+        {"addresses no device has", nowhere, 0},
+        {"two hundred made-up devices", flood, 17},
+    };
+    for (const Case& c : cases) {
+        m_sockets = ScriptedSocketFactory();
+        m_observer = RecordingObserver();
+        m_source.Adapters = {MakeNetAdapter("eth0", {{"192.168.1.10", "255.255.255.0"}}),
+                             MakeNetAdapter("eth1", {{"10.0.0.5", "255.0.0.0"}})};
+        std::vector<SocketEvent> eth0 = c.first;
+        eth0.push_back(SocketEvent::Datagram(Reply(1)).After(5ms));
+        eth0.push_back(SocketEvent::Datagram(Reply(2)).After(5ms));
+        Script(eth0);
+        Script({SocketEvent::Datagram(Reply(3)).After(5ms)});
+        RunPass();
+
+        std::vector<std::u16string> macs;
+        for (std::size_t i = 0; i < m_devices.DisplayCount; ++i)
+            macs.push_back(DisplayText(i, kDisplayMacText));
+        for (int device : {1, 2, 3})
+            EXPECT_NE(std::find(macs.begin(), macs.end(), MacOf(device)), macs.end()) << c.name;
+        EXPECT_EQ(macs.size(), c.fakeRowsKept + 3) << c.name;
+        for (std::size_t i = 0; i < m_devices.DisplayCount; ++i) {
+            const std::u16string ip = DisplayText(i, kDisplayIpText);
+            EXPECT_TRUE(ip.starts_with(u"192.168.1.") || ip.starts_with(u"10.9.9.")) << c.name;
+        }
+        // Nothing it sent restarted the wait for long: each step ends a second after its last device.
+        EXPECT_LE(m_sockets.Elapsed(), 1015ms) << c.name;
+    }
+}
+
+TEST_F(ScanPassTest, ARepeatedMacNeitherCountsNorRestartsTheWait) {
+    OneAdapter();
+    std::vector<SocketEvent> events;
+    for (int n = 0; n < 30; ++n)
+        events.push_back(SocketEvent::Datagram(Reply(1)).After(n == 0 ? 0ms : 300ms));
+    Script(events);
+    RunPass();
+    EXPECT_EQ(m_devices.DisplayCount, 1);
+    EXPECT_EQ(m_sockets.Elapsed(), 1000ms); // a second after the first copy, not after the last
+    EXPECT_EQ(m_observer.duplicates.size(), 3u); // the copies at 300, 600 and 900 ms were read
+}
+
+TEST_F(ScanPassTest, AStepEndsAtItsLimitHoweverRepliesKeepComing) {
+    // A new reply every 900 ms would restart the wait for ever: the step ends 3 s after its probe,
+    // with the replies read until then.
+    OneAdapter();
+    std::vector<SocketEvent> events;
+    for (int d = 0; d < 20; ++d)
+        events.push_back(SocketEvent::Datagram(Reply(d)).After(900ms));
+    Script(events);
+    RunPass();
+    EXPECT_EQ(m_sockets.Elapsed(), 3000ms);
+    EXPECT_EQ(m_sockets.Records[0]->closedAt, 3000ms);
+    EXPECT_EQ(m_devices.DisplayCount, 3); // at 900, 1800 and 2700 ms
+}
+
+TEST_F(ScanPassTest, AnAdapterThatLeavesTheTableDuringThePassSkipsNoOther) {
+    // The rebuild after eth0's lost address (zero, or "not available" at bind) no longer lists
+    // eth0: eth1 moved down to index 0, and is probed all the same, then eth2.
+    const NetAdapter eth1 = MakeNetAdapter("eth1", {{"10.0.0.5", "255.0.0.0"}});
+    const NetAdapter eth2 = MakeNetAdapter("eth2", {{"172.16.5.9", "255.255.240.0"}});
+    for (bool zeroAddress : {true, false}) {
+        m_sockets = ScriptedSocketFactory();
+        const NetAdapter eth0 =
+            MakeNetAdapter("eth0", {{zeroAddress ? "0.0.0.0" : "192.168.1.10", "255.255.255.0"}});
+        m_source.Adapters = {eth0, eth1, eth2};
+        m_source.Next = {m_source.Adapters, {eth1, eth2}};
+        if (!zeroAddress)
+            m_sockets.Scripts.push_back({.bindError = EADDRNOTAVAIL, .events = {}});
+        Script({SocketEvent::Datagram(Reply(1))});
+        Script({SocketEvent::Datagram(Reply(2))});
+        RunPass();
+        std::vector<std::uint32_t> bound;
+        for (const auto& record : m_sockets.Records)
+            if (record->bound)
+                bound.push_back(record->boundAddress);
+        EXPECT_EQ(bound, (std::vector<std::uint32_t>{Ipv4FromBytes(10, 0, 0, 5), Ipv4FromBytes(172, 16, 5, 9)}))
+            << zeroAddress;
+        EXPECT_EQ(m_devices.DisplayCount, 2) << zeroAddress;
+    }
 }
 
 TEST_F(ScanPassTest, FullTableDropsNewDevicesForTheRestOfThePass) {

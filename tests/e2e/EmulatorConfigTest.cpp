@@ -136,6 +136,40 @@ TEST(DeviceConfigTest, ReadsOnlyRegularFilesOfBoundedSize) {
     }
 }
 
+TEST(DeviceConfigTest, AFileReadAgainMustBeWhole) {
+    // Caught while being rewritten: emptied, or cut inside a MAC (which would read as a shorter
+    // one) or after a line without its newline. Read whole, only a file that ends a line counts.
+    ScratchDirectory dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string two = "10.0.0.1 02-00-00-00-00-01 A one\n10.0.0.2 02-00-00-00-00-22 B two\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* why; // null: read
+        std::size_t devices;
+    };
+    const Case cases[] = {
+        {"whole", two, nullptr, 2},
+        {"only a comment", "# no devices now\n", nullptr, 0},
+        {"emptied", "", "empty", 0},
+        {"cut inside a MAC", two.substr(0, two.size() - 12), "newline", 0},
+        {"last newline missing", two.substr(0, two.size() - 1), "newline", 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.File(std::string(c.name) + ".conf", c.text);
+        const auto result = DeviceConfig::ReadFile(path, true);
+        if (c.why) {
+            EXPECT_NE(result.error.find(c.why), std::string::npos) << c.name << ": " << result.error;
+            EXPECT_NE(result.error.find("rename"), std::string::npos) << c.name;
+        } else {
+            EXPECT_TRUE(result.error.empty()) << c.name << ": " << result.error;
+        }
+        EXPECT_EQ(result.devices.size(), c.devices) << c.name;
+    }
+    // At start any complete parse is taken, as before.
+    EXPECT_TRUE(DeviceConfig::ReadFile(dir.File("start.conf", two.substr(0, two.size() - 1))).error.empty());
+}
+
 TEST(DeviceConfigTest, QuotesABadLineShortAndPrintable) {
     std::string binary = "\x01\xff\x1b[2J";
     for (int i = 0; i < 100000; ++i)

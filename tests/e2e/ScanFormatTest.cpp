@@ -36,6 +36,15 @@ TEST(DeviceListFormatTest, TableShowsControlCharactersAsQuestionMarksAndAlignsBy
               "\xE6\x9D\xB1\xE4\xBA\xAC         e\xCC\x81          1.2.3.5     02-00-00-00-00-02\n");
 }
 
+TEST(DeviceListFormatTest, TableShowsBidiControlsAndLineSeparatorsAsQuestionMarks) {
+    // Each would act on the terminal's line: reverse what follows it (U+202E, the isolates
+    // U+2066 to U+2069, the marks), or break the row (U+2028, U+2029).
+    const std::u16string description =
+        u"abc\u202Egnp.exe \u2066x\u2067y\u2068z\u2069 \u200E\u200F\u061C\u202A\u202B\u202C\u202D \u2028\u2029";
+    const std::string table = DeviceListFormat::Table({{description, u"M", u"1.2.3.4", u"02-00-00-00-00-01"}}, false);
+    EXPECT_EQ(table, "abc?gnp.exe ?x?y?z? ??????? ??  M  1.2.3.4  02-00-00-00-00-01\n");
+}
+
 TEST(DeviceListFormatTest, JsonHasTheFourKeysInOrderAndSurvivesAnyText) {
     std::vector<ScannedDevice> devices = TwoDevices();
     // A quote, a backslash, control characters, a character outside the BMP and a lone surrogate.

@@ -98,10 +98,11 @@ class NamespaceScanTest(unittest.TestCase):
             self.assertEqual(scan_interfaces(self, HOST, "qma0", "qmb0"), [A1, B1])
 
     def test_twenty_devices_at_most(self):
-        # 25 devices answer on net A: 20 datagrams are read there; net B's device finds the table full.
+        # One host answers for 25 devices on net A: it gets the table's room but for the place of
+        # net B's device, which another sender gave.
         with self.emulator(NET_A, extra=("--flood", "25")), self.emulator(NET_B, B1):
             devices = scan_interfaces(self, HOST, "qma0", "qmb0")
-        self.assertEqual([d["mac"] for d in devices], [f"02-F1-00-00-00-{n:02X}" for n in range(1, 21)])
+        self.assertEqual([d["mac"] for d in devices], [f"02-F1-00-00-00-{n:02X}" for n in range(1, 20)] + [B1["mac"]])
 
     def test_malformed_and_repeated_replies_are_ignored(self):
         faults = ("--short-datagram", "--long-datagram", "--wrong-type", "--duplicate", "--conflicting-model")

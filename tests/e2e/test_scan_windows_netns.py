@@ -136,6 +136,14 @@ class WindowsScanTest(unittest.TestCase):
             self.assertEqual(code, 0, err)
             self.assertEqual(json.loads(out), [A1])
 
+    def test_two_scans_at_once_take_turns_at_the_port(self):
+        with self.emulator(NET_A, A1):
+            scans = [self.wine.start(SCAN_EXE, "--json", "--interface", "qmw0") for _ in range(2)]
+            for scan in scans:
+                out, err = scan.communicate(timeout=60)
+                self.assertEqual(scan.returncode, 0, err)
+                self.assertEqual(json.loads(out), [A1])
+
     def test_a_name_that_is_no_adapter_is_a_mistake_to_report(self):
         code, out, err = self.scan_windows("--interface", "qm-nosuch0")
         self.assertEqual(code, 3)

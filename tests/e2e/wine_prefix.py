@@ -39,10 +39,18 @@ class NamespacePrefix:
             shutil.copy2(hive, self.path / hive.name)
         self.env = dict(os.environ, QUELLMARK_WINEPREFIX=str(self.path), WINEPREFIX=str(self.path))
 
+    def command(self, program, *args):
+        return ["ip", "netns", "exec", self.netns, str(WINE_RUN), str(program)] + [str(a) for a in args]
+
     def run(self, program, *args, timeout=60):
         """Runs a Windows program (a path, or one of Wine's own such as "reg") in the namespace."""
-        return subprocess.run(["ip", "netns", "exec", self.netns, str(WINE_RUN), str(program)] + [str(a) for a in args],
-                              env=self.env, capture_output=True, timeout=timeout, stdin=subprocess.DEVNULL)
+        return subprocess.run(self.command(program, *args), env=self.env, capture_output=True, timeout=timeout,
+                              stdin=subprocess.DEVNULL)
+
+    def start(self, program, *args):
+        """Starts a Windows program in the namespace; the caller collects it (communicate)."""
+        return subprocess.Popen(self.command(program, *args), env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def close(self):
         server = str(SERVER) if SERVER.exists() else "wineserver"

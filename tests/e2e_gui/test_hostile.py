@@ -135,6 +135,44 @@ class EmulatorHostileTest(unittest.TestCase):
             self.assertIsNone(emulator.process.poll())
             self.assertEqual(scan_json(self, "--interface", "lo"), DEVICE_JSON)
 
+    def test_a_reload_of_a_file_caught_half_written_keeps_the_devices(self):
+        whole = config()
+        cut_in_a_mac = whole[:whole.index("02-51-4D-00-00-21") + 10]
+        with Emulator("--quiet", config_text=whole) as emulator:
+            for text in ("", cut_in_a_mac):
+                emulator.config.write_text(text)
+                failures = emulator.log().count("reload failed")
+                emulator.process.send_signal(signal.SIGHUP)
+                self.assertTrue(wait_for(lambda: emulator.log().count("reload failed") > failures), emulator.log())
+                self.assertEqual(scan_json(self, "--interface", "lo"), DEVICE_JSON)
+            # Replaced whole, it is read.
+            emulator.set_devices(config(DEVICES[:1]))
+            self.assertEqual(scan_json(self, "--interface", "lo"), DEVICE_JSON[:1])
+
+    def test_a_hangup_while_a_large_config_is_read_at_start(self):
+        lines = "".join(config_line(f"10.{i >> 8 & 255}.{i & 255}.1", "02-00-00-00-%02X-%02X" % (
+            i >> 8 & 255, i & 255), "M", "d" * 60) for i in range(30000))
+        with tempfile.TemporaryDirectory(prefix="qm-hostile-") as scratch:
+            path = os.path.join(scratch, "devices.conf")
+            with open(path, "w") as f:
+                f.write(lines)
+            process = subprocess.Popen([str(EMULATOR), "--quiet", "--config", path, "--listen", "127.0.0.2"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                # Past the program's own start (a few milliseconds), well inside the reading.
+                time.sleep(0.03)
+                for _ in range(20):
+                    process.send_signal(signal.SIGHUP)
+                    time.sleep(0.005)
+                self.assertEqual(process.stdout.readline()[:27], b"quellmark-emulator: listeni", process.stderr)
+                self.assertIsNone(process.poll())
+            finally:
+                process.send_signal(signal.SIGTERM)
+                status = process.wait(timeout=20)
+                process.stdout.close()
+                process.stderr.close()
+            self.assertEqual(status, 0)
+
     def test_a_storm_of_hangups_is_coalesced(self):
         # A long config makes each reload take a while, so signals pile up during one.
         lines = [config_line(f"10.{i >> 16 & 255}.{i >> 8 & 255}.{i & 255}", "02-00-00-%02X-%02X-%02X" % (
@@ -283,6 +321,53 @@ class DesktopHostileTest(unittest.TestCase):
             self.assertEqual(program.wait(timeout=20), 0, f"cycle {cycle}")
             self.assertTrue(self.desktop.wait_no_window(TITLE), f"cycle {cycle}")
 
+    def test_idle_connections_to_its_socket_do_not_stop_raising(self):
+        program = self.start()
+        self.window()
+        self.assertTrue(wait_for(self.socket_file().exists))
+        idle = []
+        try:
+            for _ in range(12):
+                connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                connection.connect(str(self.socket_file()))
+                idle.append(connection)
+            time.sleep(0.3)
+            # A second start's request, while all of those stay open and silent.
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as asking:
+                asking.settimeout(5)
+                asking.connect(str(self.socket_file()))
+                asking.sendall(b"raise\n")
+                self.assertEqual(asking.recv(1), b"1")
+            second = subprocess.run([str(ds.QUELLMARK), "--interface", "lo"], env=self.desktop.env,
+                                    capture_output=True, timeout=30)
+            self.assertEqual(second.returncode, 0, second.stderr)
+        finally:
+            for connection in idle:
+                connection.close()
+        self.assertIsNone(program.poll())
+        program.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(timeout=20), 0)
+
+    def test_a_socket_that_cannot_be_made_is_told(self):
+        # The runtime directory takes the lock, but its path is too long for a local socket.
+        with tempfile.TemporaryDirectory(prefix="qm-hostile-") as scratch:
+            runtime = pathlib.Path(scratch) / ("r" * 60) / ("u" * 60)
+            runtime.mkdir(parents=True, mode=0o700)
+            env = dict(self.desktop.env, XDG_RUNTIME_DIR=str(runtime))
+            first_errors = pathlib.Path(scratch) / "first"
+            program = self.start(env=env, stderr_path=first_errors)
+            self.window()
+            self.assertTrue(wait_for(lambda: "single-instance socket" in first_errors.read_text()))
+            second = subprocess.run([str(ds.QUELLMARK), "--interface", "lo"], env=env, capture_output=True,
+                                    timeout=30)
+            self.assertEqual(second.returncode, 0)
+            lines = second.stderr.decode().splitlines()
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn("another copy is running", lines[0])
+            self.assertIn("too long", lines[0])
+            program.send_signal(signal.SIGTERM)
+            self.assertEqual(program.wait(timeout=20), 0)
+
     def test_a_lock_planted_by_another_user_does_not_stop_it(self):
         with tempfile.TemporaryDirectory(prefix="qm-hostile-") as scratch:
             os.chmod(scratch, 0o1777)
@@ -323,6 +408,25 @@ class DesktopHostileTest(unittest.TestCase):
             self.assertIn("quellmark-scan", lines[0])
         # The display is checked before the first pass starts: a start that cannot show it sends nothing.
         self.assertEqual(self.emulator.probes(), [])
+
+    def test_a_low_limit_on_open_files(self):
+        argv = [str(ds.QUELLMARK), "--interface", "lo"]
+        # Soft and hard limit 16: nothing to raise; one true line, no signal.
+        result = subprocess.run(["bash", "-c", 'ulimit -n 16 && exec "$@"', "bash", *argv], env=self.desktop.env,
+                                capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("files may be open at once", lines[0])
+        # Only the soft limit low: raised at start, the program runs as usual.
+        errors = self.desktop.dir / "low-soft-limit.err"
+        with open(errors, "wb") as stderr:
+            program = subprocess.Popen(["bash", "-c", 'ulimit -Sn 16 && exec "$@"', "bash", *argv],
+                                       env=self.desktop.env, stdout=subprocess.DEVNULL, stderr=stderr)
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        self.window()
+        program.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait(timeout=20), 0, errors.read_text())
 
     def test_floods_during_passes_leave_it_flat_and_responsive(self):
         self.emulator.stop()

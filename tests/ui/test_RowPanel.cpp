@@ -2,6 +2,7 @@
 // leave notice, and the page its connect button opens.
 #include "MainFrameFixture.h"
 #include "platform/gdi/Image.h"
+#include "platform/gdi/TextCapture.h"
 
 #include <QCursor>
 #include <QImage>
@@ -99,6 +100,31 @@ TEST_F(MainFrameTest, EmptyEntriesClearTheLabels) {
     row.SetDeviceEntry(DeviceDisplayEntry{});
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(row.Label(i).GetWindowText(), u"") << i;
+}
+
+// Device texts are data: an '&' is drawn as itself, and nothing in one text can reorder, break or
+// hide the rest of it or its neighbours (shown as '?', as the table does).
+TEST_F(MainFrameTest, DeviceTextsAreShownAsData) {
+    CMainFrame& frame = OpenWindow(1);
+    CRemDev& row = frame.Row(0);
+    DeviceDisplayEntry entry;
+    entry.Texts = {u"R&D lab &amp; abc\u202Egnp.exe", u"M\u2066odel\u2069&", u"192.0.2.1", u"02-00-00-00-00-01"};
+    entry.Texts[kDisplayDescription] += u"\u2028next\u200Fx";
+    row.SetDeviceEntry(entry);
+    EXPECT_EQ(row.Label(0).GetWindowText(), u"R&D lab &amp; abc?gnp.exe?next?x");
+    EXPECT_EQ(row.Label(1).GetWindowText(), u"M?odel?&");
+
+    const TextCapture capture;
+    for (int i = 0; i < 2; ++i) {
+        row.Label(i).Invalidate();
+        row.Label(i).UpdateWindow();
+    }
+    std::vector<std::u16string> drawn;
+    for (const CapturedText& run : capture.Runs())
+        drawn.push_back(run.text);
+    // In the capture's menu convention a literal '&' is "&&": none was taken for a mnemonic mark.
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), u"R&&D lab &&amp; abc?gnp.exe?next?x"), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), u"M?odel?&&"), drawn.end());
 }
 
 // The connect button hands "http://" + exactly the IP text to the desktop's opener, as one

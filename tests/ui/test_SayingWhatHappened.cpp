@@ -118,6 +118,21 @@ TEST_F(MainFrameTest, TheEmptyListSaysWhy) {
     EXPECT_EQ(frame.EmptyListLabel().GetWindowText(), u"No devices found");
 }
 
+TEST_F(MainFrameTest, TheEmptyListSaysWhenAnotherProgramHoldsThePort) {
+    // The only adapter's bind finds the port taken: that, not a missing address, is why.
+    InitImageStore();
+    m_sockets.Scripts.push_back({.bindError = EADDRINUSE, .events = {}});
+    ScanContext context(m_adapters, m_devices, m_source, m_sockets);
+    m_frame = std::make_unique<CMainFrame>(context);
+    ASSERT_TRUE(m_frame->Create(res::kDialogMainWindow, nullptr));
+    EXPECT_TRUE(m_frame->EmptyListLabel().IsWindowVisible());
+    EXPECT_EQ(m_frame->EmptyListLabel().GetWindowText(), u"Port 28011 is in use by another program");
+
+    // Once the port is free again, the next pass says what it found.
+    Rescan(0);
+    EXPECT_EQ(m_frame->EmptyListLabel().GetWindowText(), u"No devices found");
+}
+
 TEST(LabelLayout, TextFitsWhenNoLargerThanTheRoomItIsSeenIn) {
     struct Case {
         const char* name;

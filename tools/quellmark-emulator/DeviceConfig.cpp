@@ -225,7 +225,7 @@ DeviceConfig::Result DeviceConfig::ParseText(std::string_view text, std::string_
     return result;
 }
 
-DeviceConfig::Result DeviceConfig::ReadFile(const std::string& path) {
+DeviceConfig::Result DeviceConfig::ReadFile(const std::string& path, bool whole) {
     Result result;
     auto fail = [&](const std::string& why) {
         result.error = path + ": " + why;
@@ -262,6 +262,10 @@ DeviceConfig::Result DeviceConfig::ReadFile(const std::string& path) {
     if (filled > kMaxFileSize)
         return fail("larger than " + std::to_string(kMaxFileSize) + " bytes");
     text.resize(filled);
+    if (whole && (text.empty() || text.back() != '\n'))
+        return fail(text.empty() ? "empty, as a file being rewritten is (replace it whole: write it aside, then rename it)"
+                                 : "does not end with a newline, as a file being written does (replace it whole: "
+                                   "write it aside, then rename it)");
     return ParseText(text, path);
 }
 

@@ -32,8 +32,13 @@ public:
     // Reads and parses a config file: a regular file of at most kMaxFileSize bytes. Anything
     // else (a directory, a FIFO, a device, a bigger file) is an error, so a mistyped path
     // neither blocks nor exhausts memory.
+    //
+    // With `whole`, the text must also end with a newline: a file that is empty or stops inside a
+    // line was caught while being written (an editor or a script that truncates, then writes) and
+    // is refused instead of read as a shorter list. Files meant to be re-read are replaced whole:
+    // written aside and renamed over the old one.
     static constexpr std::size_t kMaxFileSize = 4u << 20;
-    static Result ReadFile(const std::string& path);
+    static Result ReadFile(const std::string& path, bool whole = false);
 
     // How a message quotes a piece of a line: about its first 48 characters, escaped like FormatLine
     // does, so a long or binary line yields a short, printable message.

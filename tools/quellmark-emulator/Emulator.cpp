@@ -52,10 +52,10 @@ void Emulator::Say(const std::string& line) const {
     std::fflush(stdout);
 }
 
-bool Emulator::LoadDevices(std::string* error) {
+bool Emulator::LoadDevices(std::string* error, bool whole) {
     std::vector<EmulatedDevice> devices;
     for (const std::string& path : m_options.configFiles) {
-        DeviceConfig::Result result = DeviceConfig::ReadFile(path);
+        DeviceConfig::Result result = DeviceConfig::ReadFile(path, whole);
         if (!result.error.empty()) {
             *error = result.error;
             return false;
@@ -116,7 +116,7 @@ void Emulator::WriteReadyFile() {
 
 void Emulator::Reload() {
     std::string error;
-    if (!LoadDevices(&error)) {
+    if (!LoadDevices(&error, true)) {
         // A config caught half-written keeps the emulator answering with the devices it had.
         std::fprintf(stderr, "quellmark-emulator: reload failed, keeping %zu devices: %s\n", m_devices.size(),
                      error.c_str());
@@ -265,8 +265,15 @@ int Emulator::PollTimeout() const {
 }
 
 int Emulator::Run() {
+    // First of all: a SIGHUP that comes while a large config is read at start must find its
+    // handler (the default one ends the process). It asks for a reload once the loop runs.
+    SignalPipe signals;
+    if (!signals.ok()) {
+        std::fprintf(stderr, "quellmark-emulator: cannot make the signal pipe: %s\n", std::strerror(errno));
+        return 1;
+    }
     std::string error;
-    if (!LoadDevices(&error)) {
+    if (!LoadDevices(&error, false)) {
         std::fprintf(stderr, "quellmark-emulator: %s\n", error.c_str());
         return 1;
     }
@@ -277,11 +284,6 @@ int Emulator::Run() {
                          std::strerror(errno));
             return 1;
         }
-    }
-    SignalPipe signals;
-    if (!signals.ok()) {
-        std::fprintf(stderr, "quellmark-emulator: cannot make the signal pipe: %s\n", std::strerror(errno));
-        return 1;
     }
     if (!OpenSocket(&error)) {
         std::fprintf(stderr, "quellmark-emulator: %s\n", error.c_str());

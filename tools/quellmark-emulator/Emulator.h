@@ -48,7 +48,8 @@ private:
         std::shared_ptr<const std::vector<Datagram>> datagrams;
     };
 
-    bool LoadDevices(std::string* error);
+    // On a reload (`whole`), a file that does not end with a newline is refused: see DeviceConfig.
+    bool LoadDevices(std::string* error, bool whole);
     bool OpenSocket(std::string* error);
     void WriteReadyFile();
     void Reload();

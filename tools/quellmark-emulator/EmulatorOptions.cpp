@@ -85,7 +85,8 @@ std::string EmulatorOptions::UsageText() {
             "  -h, --help                   show this help and exit\n"
             "  -V, --version                show the version and exit\n"
             "\n"
-            "Signals: SIGHUP re-reads the config files; SIGINT and SIGTERM end the emulator.\n"
+            "Signals: SIGHUP re-reads the config files (each must end with a newline: replace a\n"
+            "file whole, written aside and renamed); SIGINT and SIGTERM end the emulator.\n"
             "Exit status: 0 after a signal ended it, 1 when it could not start (a config file that\n"
             "cannot be read or parsed, an address that cannot be bound), 2 on a usage error.\n";
     return text;

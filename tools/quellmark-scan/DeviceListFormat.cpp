@@ -1,5 +1,6 @@
 #include "DeviceListFormat.h"
 
+#include "discovery/ShownText.h"
 #include "platform/console/Console.h"
 
 #include <algorithm>
@@ -24,10 +25,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
-}
-
-bool IsControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
 // Decodes UTF-16 into code points; a lone surrogate becomes U+FFFD.
@@ -56,7 +53,7 @@ struct Cell {
 Cell TableCell(const std::u16string& text) {
     Cell cell;
     for (char32_t c : CodePoints(text)) {
-        char32_t shown = IsControl(c) ? U'?' : c;
+        char32_t shown = IsHiddenFormatting(c) ? U'?' : c;
         AppendUtf8(cell.text, shown);
         cell.width += TerminalColumns(shown);
     }

@@ -11,9 +11,10 @@ std::string ScanOptions::UsageText() {
            "\n"
            "From each adapter's first IPv4 address a probe goes to that address's directed\n"
            "broadcast, UDP port 28010; all adapters are probed at once. An adapter's replies\n"
-           "(also those sent back by broadcast) are read until 1 second passes without one or 20\n"
-           "came; anything else that arrives is dropped. At most 20 devices are listed; a device\n"
-           "that answers more than once is listed once, as its first reply described it.\n"
+           "(also those sent back by broadcast) are read until 1 second passes without one, and\n"
+           "never longer than 3 seconds after the probe; anything else that arrives is dropped.\n"
+           "At most 20 devices are listed; a device that answers more than once is listed once,\n"
+           "as its first reply described it. Scans of one user take turns at port 28011.\n"
            "\n") +
            std::string(InterfaceOptionHelp()) +
            "  -j, --json             print a JSON array of objects with the keys \"description\",\n"

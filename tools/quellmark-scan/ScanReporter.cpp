@@ -4,6 +4,8 @@
 #include "discovery/AdapterNotices.h"
 #include "platform/net/AnsiText.h"
 
+#include <cerrno>
+
 namespace {
 
 std::string Utf8(std::u16string_view text) {
@@ -46,7 +48,9 @@ void ScanReporter::OnSocketError(const SocketErrorReport& report) {
         return;
     }
     std::string what = std::string(report.Operation);
-    if (report.Operation == "bind")
+    if (report.Operation == "bind" && report.Error == EADDRINUSE)
+        what = "cannot bind to " + Utf8(report.Address) + ": port 28011 is in use by another program";
+    else if (report.Operation == "bind")
         what = "cannot bind to " + Utf8(report.Address) + " port 28011";
     else if (report.Operation == "socket")
         what = "cannot open a UDP socket";
@@ -70,10 +74,20 @@ void ScanReporter::OnAdapterSkipped(std::size_t /*index*/, std::u16string_view i
 }
 
 void ScanReporter::OnDatagramIgnored(std::ptrdiff_t length, IgnoreReason reason) {
-    if (reason == IgnoreReason::WrongSize)
+    switch (reason) {
+    case IgnoreReason::WrongSize:
         Say("ignored a datagram of " + std::to_string(length) + " bytes (a reply has 160)");
-    else
+        break;
+    case IgnoreReason::WrongType:
         Say("ignored a 160-byte datagram that is not a reply (it does not begin 00 02)");
+        break;
+    case IgnoreReason::NoHostAddress:
+        Say("ignored a reply that names no device address (0.0.0.0, loopback, broadcast or multicast)");
+        break;
+    case IgnoreReason::SenderFull:
+        Say("ignored a reply from a sender that already answered for 20 devices");
+        break;
+    }
 }
 
 void ScanReporter::OnDuplicateDropped(std::u16string_view macText) {

@@ -13,6 +13,12 @@
 
 class CancelSignal;
 
+// A pass's turn at the local port; given back when destroyed.
+class PortTurn {
+public:
+    virtual ~PortTurn() = default;
+};
+
 struct WaitResult {
     enum class Status { Readable, TimedOut, Failed, Cancelled };
     Status status = Status::TimedOut;
@@ -26,6 +32,8 @@ struct ReceiveResult {
     int error = 0;
     // The interface the datagram arrived on, on a broadcast listener; 0 when unknown.
     unsigned interfaceIndex = 0;
+    // The sender's IPv4 address, network order; 0 when unknown.
+    std::uint32_t sourceNet = 0;
 };
 
 class DatagramSocket {
@@ -72,6 +80,17 @@ public:
     // Failed with its error, or TimedOut for "nothing yet"); Failed when the wait itself failed.
     virtual WaitResult WaitAny(std::span<DatagramSocket* const> sockets, std::span<WaitResult> states,
                                std::chrono::milliseconds timeout, const CancelSignal* cancel) = 0;
+
+    // Waits until no other pass of ours uses the local port, at most `wait` (a raised cancel signal
+    // ends the wait at once), and holds the turn until the result is destroyed. Null when passes
+    // need no turns here, or when the wait ran out: the pass then goes on regardless.
+    virtual std::unique_ptr<PortTurn> WaitForPortTurn(std::uint16_t port, std::chrono::milliseconds wait,
+                                                      const CancelSignal* cancel) {
+        (void)port;
+        (void)wait;
+        (void)cancel;
+        return nullptr;
+    }
 
     // The clock that the waits' time-outs run on.
     virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }

@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,12 @@ namespace {
 
 constexpr char kRaiseAnswer = '1';
 // Connections served at once. Only the user's own processes can connect; the bound keeps one
-// that loops from using up the program's descriptors.
+// that loops from using up the program's descriptors. A second copy sends its request at once, so
+// a connection still silent after the time-out is dropped when the next one comes; and when all
+// places are taken, the oldest connection gives way to the new one: idle connections can never
+// keep a second start from raising the window.
 constexpr std::size_t kMaxClients = 8;
+constexpr std::chrono::milliseconds kClientTimeout{2000};
 
 // A directory counts when it is a real directory (not a link to one) of this user that nobody
 // else can write to; a private one must also be closed to everybody else.
@@ -54,6 +59,7 @@ std::string NameFor(std::u16string_view marker) {
 
 struct SingleInstance::Client {
     int fd = -1;
+    std::chrono::steady_clock::time_point connected;
     std::unique_ptr<QSocketNotifier> notifier;
     std::string received;
 };
@@ -145,18 +151,28 @@ bool SingleInstance::Listen(std::function<void()> onRaise) {
     m_onRaise = std::move(onRaise);
     if (m_listenFd >= 0)
         return true;
+    // Without the socket this copy runs on, but a second start cannot reach it: said once here,
+    // and the second start says so too.
+    const auto cannotListen = [this](const char* why) {
+        std::fprintf(stderr, "%s: cannot make the single-instance socket %s: %s; a second start will not bring "
+                     "this window forward\n", program_invocation_short_name, m_socketPath.c_str(), why);
+        return false;
+    };
+    if (m_socketPath.empty())
+        return false; // running without the channel, as Claim said
     sockaddr_un address;
     if (!MakeAddress(m_socketPath, &address))
-        return false;
+        return cannotListen("the path is too long for a local socket");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return false;
+        return cannotListen(std::strerror(errno));
     // Only the lock holder gets here, so a socket file that exists is a crashed copy's.
     ::unlink(m_socketPath.c_str());
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(m_socketPath.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return cannotListen(std::strerror(error));
     }
     m_listenFd = fd;
     m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -191,12 +207,22 @@ void SingleInstance::OnConnection() {
         socklen_t length = sizeof peer;
         const bool sameUser =
             ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
-        if (!sameUser || m_clients.size() >= kMaxClients) {
+        if (!sameUser) {
             ::close(fd);
             continue;
         }
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<Client*> stale;
+        for (const auto& client : m_clients)
+            if (now - client->connected >= kClientTimeout)
+                stale.push_back(client.get());
+        for (Client* client : stale)
+            DropClient(client);
+        if (m_clients.size() >= kMaxClients)
+            DropClient(m_clients.front().get()); // the oldest: clients are kept in arrival order
         auto client = std::make_unique<Client>();
         client->fd = fd;
+        client->connected = now;
         client->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         Client* raw = client.get();
         QObject::connect(raw->notifier.get(), &QSocketNotifier::activated, raw->notifier.get(),
@@ -245,19 +271,30 @@ void SingleInstance::DropClient(Client* client) {
 }
 
 bool SingleInstance::RequestRaise(int waitMs) {
+    // The running copy holds the lock; that it cannot be asked is worth a line: otherwise this
+    // start ends without a word and without a window.
+    const auto unreachable = [this](const char* why) {
+        std::fprintf(stderr, "%s: another copy is running (it holds %s), but it cannot be asked to show its window "
+                     "at %s: %s\n", program_invocation_short_name, m_lockPath.c_str(), m_socketPath.c_str(), why);
+        return false;
+    };
     sockaddr_un address;
     if (!MakeAddress(m_socketPath, &address))
-        return false;
+        return unreachable("the path is too long for a local socket");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
+        return unreachable(std::strerror(errno));
     timeval timeout{waitMs / 1000, (waitMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL) !=
             static_cast<ssize_t>(kRaiseRequest.size())) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        // Nobody listening yet: the running copy may still be starting, or be closing.
+        return unreachable(error == ENOENT || error == ECONNREFUSED
+                               ? "nobody listens there (it may be starting or closing, or could not make the socket)"
+                               : std::strerror(error));
     }
     // The running copy answers once it has taken the request. It may be busy with a scan for a
     // while; the request stays queued on the socket even if this copy ends before the answer.

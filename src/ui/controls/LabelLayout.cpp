@@ -40,6 +40,8 @@ UINT TextFormat(DWORD style, std::u16string_view text) {
     if (!text.empty() && text.find(u'\t') != std::u16string_view::npos) {
         format |= DT_EXPANDTABS;
     }
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
     return format;
 }
 

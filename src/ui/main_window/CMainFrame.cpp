@@ -48,7 +48,7 @@ int ImageHeight(const Image* image) {
 } // namespace
 
 CMainFrame::CMainFrame(const ScanContext& scan, std::function<void()> onMarked)
-    : CDialog(res::kDialogMainWindow), m_scan(CountingProbes(scan, m_probesSent)),
+    : CDialog(res::kDialogMainWindow), m_scan(Tallying(scan, m_passTally)),
       m_onMarked(std::move(onMarked)), m_icon(LoadIconResource(res::kIconProgram)),
       m_scanWorker(m_scan, [this] {
           // The first pass's result is taken by OnInitDialog itself, which waits for it.
@@ -134,14 +134,14 @@ BOOL CMainFrame::OnInitDialog() {
     return FALSE; // the focus is set
 }
 
-void CMainFrame::TakeOverFirstPass(std::function<int()> finish) {
+void CMainFrame::TakeOverFirstPass(std::function<PassCounts()> finish) {
     m_firstPassStarted = true;
     m_takenOverPass = std::move(finish);
 }
 
 void CMainFrame::WaitForFirstPass() {
     if (m_takenOverPass) {
-        m_probesSent = m_takenOverPass();
+        m_passTally.Set(m_takenOverPass());
         m_takenOverPass = nullptr;
     } else {
         StartFirstPass();
@@ -156,7 +156,7 @@ void CMainFrame::StartFirstPass() {
     m_firstPassStarted = true;
     m_awaitingFirstPass = true;
     BuildAdapterTable(m_scan.Adapters, m_scan.Source);
-    m_probesSent = 0;
+    m_passTally.Reset();
     // Without a thread the pass runs here, as it would have without the head start.
     if (!m_scanWorker.Start())
         ScanPass(m_scan).Run();
@@ -178,12 +178,15 @@ void CMainFrame::CreateEmptyListLabel() {
 void CMainFrame::UpdateEmptyListLabel() {
     if (!m_emptyList.IsWindow())
         return;
-    switch (EmptyListState(m_rowCount, m_probesSent.load())) {
+    switch (EmptyListState(m_rowCount, m_passTally.Counts())) {
     case EmptyList::NotEmpty:
         m_emptyList.ShowWindow(SW_HIDE);
         return;
     case EmptyList::NothingScanned:
         m_emptyList.SetCaption(LoadSkinText(res::kStrNothingScanned));
+        break;
+    case EmptyList::PortInUse:
+        m_emptyList.SetCaption(LoadSkinText(res::kStrPortInUse));
         break;
     case EmptyList::NothingAnswered:
         m_emptyList.SetCaption(LoadSkinText(res::kStrNothingAnswered));
@@ -404,7 +407,7 @@ LRESULT CMainFrame::StartScan() {
     // Disabled before the worker starts, so the result can never come in ahead of it. When no
     // thread can be made the button stays disabled until a later scan from timer 3 has ended.
     m_rescan.EnableWindow(FALSE);
-    m_probesSent = 0;
+    m_passTally.Reset();
     m_scanWorker.Start();
     return 1;
 }

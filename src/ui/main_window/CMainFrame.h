@@ -59,7 +59,7 @@ public:
     // OnInitDialog waits for it with finish, which returns once it has ended with the number of
     // probes it sent, instead of starting one. Call before the window is created; StartFirstPass
     // does nothing afterwards.
-    void TakeOverFirstPass(std::function<int()> finish);
+    void TakeOverFirstPass(std::function<PassCounts()> finish);
     // Shows the window centred in the screen's available area (never at a negative position),
     // at the top and restored. Also the tray's Display command.
     void CenterAndShow() override;
@@ -125,9 +125,9 @@ private:
     // Where the first pass ends: the one taken over, else the worker's, started now if it was not.
     void WaitForFirstPass();
 
-    // Probes sent by the latest pass: none means it scanned no adapter. Written on the pass's
-    // thread, read once its result is handed over.
-    std::atomic<int> m_probesSent{0};
+    // Probes sent by the latest pass (none means it scanned no adapter) and whether our port was
+    // in use. Written on the pass's thread, read once its result is handed over.
+    PassTally m_passTally;
     ScanContext m_scan;
     std::function<void()> m_onMarked;
 
@@ -157,7 +157,7 @@ private:
     CLumStatic m_emptyList;
 
     bool m_firstPassStarted = false;
-    std::function<int()> m_takenOverPass;
+    std::function<PassCounts()> m_takenOverPass;
     // While true, the pass's end is not handed over by message: OnInitDialog waits for it. Set
     // before the worker's thread starts and cleared after it has been joined, so both threads
     // agree on it without a lock.

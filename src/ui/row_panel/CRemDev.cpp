@@ -1,5 +1,6 @@
 #include "ui/row_panel/CRemDev.h"
 
+#include "discovery/ShownText.h"
 #include "platform/gdi/CBitmap.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/Image.h"
@@ -71,6 +72,8 @@ BOOL CRemDev::OnInitDialog() {
     ScreenToClient(&rect);
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
         rect = LoadSkinRect(kLabelRectEntries[i], rect);
+        // Device texts are data: an '&' in them is an ampersand, not a mnemonic mark.
+        m_labels[i].ModifyStyle(0, SS_NOPREFIX);
         m_labels[i].SetPointSize(pointSize);
         m_labels[i].MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), TRUE);
     }
@@ -177,10 +180,9 @@ void CRemDev::ChangeBackground(bool hover) {
 
 void CRemDev::SetDeviceEntry(DeviceDisplayEntry entry) {
     m_entryTexts = std::move(entry.Texts);
-    m_labels[kDisplayDescription].SetCaption(m_entryTexts[kDisplayDescription]);
-    m_labels[kDisplayMacText].SetCaption(m_entryTexts[kDisplayMacText]);
-    m_labels[kDisplayIpText].SetCaption(m_entryTexts[kDisplayIpText]);
-    m_labels[kDisplayModel].SetCaption(m_entryTexts[kDisplayModel]);
+    // Each text in its own label, with what could reorder or break it shown as the table does.
+    for (std::size_t index : {kDisplayDescription, kDisplayMacText, kDisplayIpText, kDisplayModel})
+        m_labels[index].SetCaption(ShownDeviceText(m_entryTexts[index]));
     UpdateAccessibleNames();
 }
 

@@ -135,7 +135,7 @@ ReceiveResult UdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std::uint32
         ReceiveDatagram(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT, from, interfaceIndex);
     if (length < 0)
         return {-1, errno, 0};
-    const ReceiveResult result{static_cast<std::ptrdiff_t>(length), 0, interfaceIndex};
+    const ReceiveResult result{static_cast<std::ptrdiff_t>(length), 0, interfaceIndex, from.sin_addr.s_addr};
     if (fromAddressNet)
         *fromAddressNet = from.sin_addr.s_addr;
     if (fromPort)

@@ -1,6 +1,7 @@
 #include "platform/net/posix/UdpSocketFactory.h"
 
 #include "platform/net/SocketWait.h"
+#include "platform/net/posix/PortTurnLock.h"
 #include "platform/net/posix/UdpSocket.h"
 
 #include <net/if.h>
@@ -23,6 +24,11 @@ std::unique_ptr<DatagramSocket> UdpSocketFactory::OpenBroadcastListener(std::uin
 
 unsigned UdpSocketFactory::InterfaceIndex(std::string_view name) const {
     return if_nametoindex(std::string(name).c_str());
+}
+
+std::unique_ptr<PortTurn> UdpSocketFactory::WaitForPortTurn(std::uint16_t port, std::chrono::milliseconds wait,
+                                                           const CancelSignal* cancel) {
+    return WaitForPortTurnLock(port, wait, cancel);
 }
 
 WaitResult UdpSocketFactory::WaitAny(std::span<DatagramSocket* const> sockets, std::span<WaitResult> states,

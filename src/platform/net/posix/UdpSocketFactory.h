@@ -13,6 +13,9 @@ public:
     std::unique_ptr<DatagramSocket> OpenBroadcastListener(std::uint32_t broadcastNet, std::uint16_t port,
                                                           int& error) override;
     unsigned InterfaceIndex(std::string_view name) const override;
+    // Through a lock file of this user (see PortTurnLock.h).
+    std::unique_ptr<PortTurn> WaitForPortTurn(std::uint16_t port, std::chrono::milliseconds wait,
+                                              const CancelSignal* cancel) override;
     // Every socket must be one of this factory's.
     WaitResult WaitAny(std::span<DatagramSocket* const> sockets, std::span<WaitResult> states,
                        std::chrono::milliseconds timeout, const CancelSignal* cancel) override;

@@ -162,7 +162,7 @@ ReceiveResult WinsockUdpSocket::ReceiveFrom(std::span<std::uint8_t> buffer, std:
         *fromAddressNet = from.sin_addr.s_addr;
     if (fromPort)
         *fromPort = ntohs(from.sin_port);
-    return {length, 0, 0};
+    return {length, 0, 0, from.sin_addr.s_addr};
 }
 
 int WinsockUdpSocket::Close() {
