@@ -51,21 +51,6 @@ LAYOUT = (1600, 1200)
 MINIMISE = (600 + 14, 3 + 9)  # centre of the minimise button, window coordinates
 
 
-class PrivateBus:
-    def __init__(self, directory):
-        self.address = f"unix:path={directory}/bus"
-        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                         f"--address={self.address}", "--print-address=1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        ready, _, _ = select.select([self.process.stdout], [], [], 15)
-        if not ready or not self.process.stdout.readline().startswith("unix:"):
-            raise RuntimeError("the private session bus did not start")
-
-    def close(self):
-        ds.stop_process(self.process)
-        self.process.stdout.close()
-
-
 class TrayHost:
     def __init__(self, address):
         self.process = subprocess.Popen([HOST_PYTHON, str(HERE.parent / "status_notifier_host.py"),
@@ -115,16 +100,22 @@ class GuiWaylandTray(unittest.TestCase):
         self.addCleanup(self.emulator.stop)
         self.desktop = ws.WaylandDesktop()
         self.addCleanup(self.desktop.close)
-        bus = PrivateBus(self.desktop.dir)
-        self.addCleanup(bus.close)
-        self.host = TrayHost(bus.address)
-        self.addCleanup(self.host.close)
+        self.bus = ds.PrivateBus(self.desktop.dir)
+        self.addCleanup(self.bus.close)
         # The program sees this bus and no other.
-        self.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
-        self.program = self.desktop.start_quellmark()
-        self.addCleanup(lambda: self.program.poll() is None and self.program.kill())
+        self.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
         self.pointer = wp.VirtualPointer(self.desktop.runtime, self.desktop.env["WAYLAND_DISPLAY"])
         self.addCleanup(self.pointer.close)
+
+    def start(self, host_first=True):
+        if host_first:
+            self.start_host()
+        self.program = self.desktop.start_quellmark()
+        self.addCleanup(lambda: self.program.poll() is None and self.program.kill())
+
+    def start_host(self):
+        self.host = TrayHost(self.bus.address)
+        self.addCleanup(self.host.close)
 
     def window_rect(self, timeout=10):
         node, _ = self.desktop.wait_window(TITLE, timeout)
@@ -154,6 +145,7 @@ class GuiWaylandTray(unittest.TestCase):
                 for item in layout["items"]]
 
     def test_the_host_shows_open_and_exit_and_each_does_its_job(self):
+        self.start()
         registered = self.host.expect("registered")
         self.assertIsNotNone(self.window_rect(20), "no window")
         print(f"host: item registered {registered}", file=sys.stderr)
@@ -208,6 +200,28 @@ class GuiWaylandTray(unittest.TestCase):
         self.host.ask("event", id=exit_id, event="clicked")
         self.assertEqual(self.program.wait(timeout=20), 0, (self.desktop.dir / "quellmark.err").read_text())
         self.assertFalse(socket_file.exists(), "the socket file outlived the program")
+
+    def test_a_host_that_starts_later_gets_the_icon_and_its_menu(self):
+        # A panel restarting, or a tray extension switched on after the program started: the icon
+        # registers with the host once there is one, with the same menu, and the window, minimised
+        # while there was no tray, can be hidden to it from then on.
+        self.start(host_first=False)
+        rect = self.window_rect(20)
+        self.assertIsNotNone(rect, "no window")
+        time.sleep(1)
+        self.start_host()
+        registered = self.host.expect("registered", timeout=10)
+        print(f"host (started late): item registered {registered}", file=sys.stderr)
+        properties = self.host.ask("properties")
+        self.assertEqual(properties["Menu"], "/MenuBar", properties)
+        self.assertEqual(self.labels(self.host.ask("layout")),
+                         [("Open", True, True, "standard"), ("Exit", True, True, "standard")])
+        self.hide_to_tray()
+        self.host.ask("activate")
+        self.assertIsNotNone(self.window_rect(), "a left click did not bring the window back")
+        exit_id = self.host.ask("layout")["items"][1]["id"]
+        self.host.ask("event", id=exit_id, event="clicked")
+        self.assertEqual(self.program.wait(timeout=20), 0, (self.desktop.dir / "quellmark.err").read_text())
 
 
 if __name__ == "__main__":
