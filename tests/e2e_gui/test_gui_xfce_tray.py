@@ -5,7 +5,8 @@ itself, with a panel configuration of the test's own (one panel at the top, the 
 
 The icon goes through the status-notifier protocol and names its menu: a right click on it in the
 panel shows "Open" and "Exit" (the panel's own menu would show the plugin's items instead);
-"Open" brings back the window hidden to the tray; "Exit" ends the program with 0. A panel
+"Open" brings back the window hidden to the tray, whose minimise button then shows its normal
+look again, not the hover look it had when it was clicked; "Exit" ends the program with 0. A panel
 started after the program (a panel that restarts) gets the icon too, once.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
@@ -188,6 +189,13 @@ class XfceTray(unittest.TestCase):
         # Open, the first of two items: the window comes back.
         d.click(left + width // 3, top + height // 4)
         self.assertIsNotNone(d.wait_window(TITLE, timeout=10), "Open did not bring the window back")
+        d.move_pointer(ds.SCREEN_WIDTH - 5, ds.SCREEN_HEIGHT - 5)
+        time.sleep(0.5)
+        shot = d.screenshot(SHOTS / "xfce-reopened.png")
+        x, y, _, _ = d.geometry(d.wait_window(TITLE))
+        self.assertAlmostEqual(d.region_mean(shot, x + MINIMISE[0], y + MINIMISE[1], MINIMISE[2], MINIMISE[3]),
+                               normal_look, delta=0.001, msg="the minimise button kept its hover look")
+
         # Exit, the second item: the program ends with 0.
         left, top, width, height = self.open_tray_menu(icon_x, "menu-2")
         d.click(left + width // 3, top + 3 * height // 4)

@@ -15,7 +15,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QWheelEvent>
+#include <vector>
 
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     WPARAM flags = 0;
@@ -339,6 +341,45 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     ::SendMessage(m_hWnd, WM_CLOSE);
 }
 
+namespace {
+
+void CollectDescendants(const WindowData* data, std::vector<HWND>* handles) {
+    for (const WindowData* child : data->children) {
+        if (child->IsChild()) {
+            handles->push_back(child->handle);
+            CollectDescendants(child, handles);
+        }
+    }
+}
+
+// A top-level window that comes back (shown again, or restored from minimised) may find the
+// pointer anywhere: it went there while the window was away, and no window heard it leave. Its
+// windows hear the leave now, so a hover look checks the pointer again at once instead of lasting
+// until the pointer next crosses it.
+void TellThePointerLeft(HWND window) {
+    WindowData* data = WindowData::Lookup(window);
+    if (!data || data->IsChild()) {
+        return;
+    }
+    pointer_tracker::Forget();
+    std::vector<HWND> handles;
+    CollectDescendants(data, &handles);
+    for (HWND handle : handles) {
+        if (WindowData::Exists(handle)) {
+            ::SendMessage(handle, WM_MOUSELEAVE);
+        }
+    }
+}
+
+} // namespace
+
+void WindowWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isWindow()) {
+        TellThePointerLeft(m_hWnd);
+    }
+}
+
 void WindowWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     WindowData* data = WindowData::Lookup(m_hWnd);
@@ -352,10 +393,14 @@ void WindowWidget::changeEvent(QEvent* event) {
         return;
     }
     if (event->type() == QEvent::WindowStateChange) {
+        const bool wasMinimized = (data->style & WS_MINIMIZE) != 0;
         if (isMinimized()) {
             data->style |= WS_MINIMIZE;
         } else {
             data->style &= ~WS_MINIMIZE;
+        }
+        if (wasMinimized && !isMinimized() && !data->IsChild()) {
+            TellThePointerLeft(m_hWnd);
         }
         return;
     }
