@@ -150,6 +150,17 @@ class GuiWayland(unittest.TestCase):
         self.assertTrue(40 <= dx <= 60 and 25 <= dy <= 40, f"the drag moved the window by {(dx, dy)}")
         rect = moved
 
+        # The compositor took the button's release for its move: the rows light up under the
+        # pointer again all the same, one at a time, without a click first.
+        for row in (0, 1):
+            pointer.move_to(*row_point(row, 470, 17), *LAYOUT)
+            time.sleep(0.1)
+            pointer.move_to(*row_point(row, 471, 18), *LAYOUT)
+            time.sleep(0.3)
+            shot = desktop.screenshot(SHOTS / f"wayland-hover-after-move-{row}.png")
+            self.assertNotEqual(lit(shot, row), dark, f"row {row} not lit under the pointer after a move")
+            self.assertEqual(lit(shot, 1 - row), dark, f"row {1 - row} still lit after the pointer left it")
+
         # Without a tray host the minimise button must not hide the window where nothing could
         # bring it back: it stays in the compositor's tree. The close button ends the program.
         pointer.move_to(rect["x"] + 600 + 14, rect["y"] + 3 + 9, *LAYOUT)

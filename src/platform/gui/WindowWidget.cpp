@@ -9,6 +9,7 @@
 #include "platform/gui/PointerTracker.h"
 #include "platform/gui/ToolTips.h"
 #include "platform/gui/WindowData.h"
+#include "platform/gui/WindowMover.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -185,6 +186,9 @@ void WindowWidget::SendMouse(UINT message, QMouseEvent* event) {
     msg.hwnd = target;
     msg.message = message;
     msg.wParam = MouseKeyFlags(event->buttons(), event->modifiers());
+    if (LeftButtonReleasedByMove()) {
+        msg.wParam &= ~MK_LBUTTON;
+    }
     msg.lParam = MAKEPOINTLPARAM(point.x(), point.y());
     QPoint global = mapToGlobal(event->position().toPoint());
     msg.pt = POINT{global.x(), global.y()};
@@ -195,6 +199,7 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
     NotePointerPress();
     ToolTipPointerGone();
     if (event->button() == Qt::LeftButton) {
+        NoteLeftButtonPress();
         SendMouse(WM_LBUTTONDOWN, event);
     } else if (event->button() == Qt::RightButton) {
         SendMouse(WM_RBUTTONDOWN, event);
