@@ -8,7 +8,10 @@ test does what a host does and checks what it gets: the item names a menu; the m
 then "Exit" already before the host says it is about to show it, and still after; choosing Open
 brings the window (hidden to the tray by its minimise button) back, centred; a left click
 (activation) does the same; a host without menus that asks for the context menu gets the
-program's own popup; choosing Exit ends the program with 0 and its socket file goes.
+program's own popup; choosing Exit ends the program with 0 and its socket file goes. A host
+started after the program (a panel restarting, an extension switched on later) gets the icon and
+its menu; until then the program says once that there is no notification area, and Qt says
+nothing.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 """
@@ -209,6 +212,10 @@ class GuiWaylandTray(unittest.TestCase):
         rect = self.window_rect(20)
         self.assertIsNotNone(rect, "no window")
         time.sleep(1)
+        # Until then there is no tray, and the program says so once, plainly, and nothing else.
+        err = (self.desktop.dir / "quellmark.err").read_text()
+        self.assertEqual(err.count("no notification area"), 1, err)
+        self.assertNotIn("QObject::connect", err)
         self.start_host()
         registered = self.host.expect("registered", timeout=10)
         print(f"host (started late): item registered {registered}", file=sys.stderr)
