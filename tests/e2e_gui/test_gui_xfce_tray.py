@@ -12,7 +12,6 @@ started after the program (a panel that restarts) gets the icon too, once.
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 """
 
-import json
 import os
 import pathlib
 import shutil
