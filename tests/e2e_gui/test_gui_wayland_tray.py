@@ -11,7 +11,8 @@ brings the window (hidden to the tray by its minimise button) back, centred; a l
 program's own popup; choosing Exit ends the program with 0 and its socket file goes. A host
 started after the program (a panel restarting, an extension switched on later) gets the icon and
 its menu; until then the program says once that there is no notification area, and Qt says
-nothing.
+nothing. A left click that comes with the host's activation token brings the window forward from
+another workspace.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 """
@@ -101,7 +102,8 @@ class GuiWaylandTray(unittest.TestCase):
         self.emulator = Emulator("--listen", "127.255.255.255", "--quiet", config_text=config_line(
             "192.0.2.20", "02-51-4D-00-00-20", "QM-500W", "Living room"))
         self.addCleanup(self.emulator.stop)
-        self.desktop = ws.WaylandDesktop()
+        # sway gives the focus to a window activated with a token (by default it only marks it).
+        self.desktop = ws.WaylandDesktop(config="focus_on_window_activation focus\n")
         self.addCleanup(self.desktop.close)
         self.bus = ds.PrivateBus(self.desktop.dir)
         self.addCleanup(self.bus.close)
@@ -229,6 +231,31 @@ class GuiWaylandTray(unittest.TestCase):
         exit_id = self.host.ask("layout")["items"][1]["id"]
         self.host.ask("event", id=exit_id, event="clicked")
         self.assertEqual(self.program.wait(timeout=20), 0, (self.desktop.dir / "quellmark.err").read_text())
+
+    def test_a_left_click_with_the_hosts_activation_token_brings_the_window_forward(self):
+        # Hosts that hand out activation tokens give one before they activate the item; the window
+        # comes forward with it, from another workspace too. Without one it could not.
+        self.start()
+        self.host.expect("registered")
+        self.assertIsNotNone(self.window_rect(20), "no window")
+        time.sleep(0.5)
+
+        def focused_workspace():
+            workspaces = json.loads(self.desktop.swaymsg("-t", "get_workspaces", "-r").stdout)
+            return next(w["name"] for w in workspaces if w["focused"])
+
+        self.desktop.swaymsg("workspace", "2")
+        self.host.ask("activate")
+        time.sleep(1)
+        self.assertEqual(focused_workspace(), "2", "activated without a token")
+        self.host.ask("provide_token", token=wp.activation_token(self.desktop.runtime,
+                                                                 self.desktop.env["WAYLAND_DISPLAY"]))
+        self.host.ask("activate")
+        deadline = time.monotonic() + 10
+        while focused_workspace() != "1" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        node, _ = self.desktop.find_window(TITLE)
+        self.assertTrue(node and node.get("focused"), "the window did not come forward with the host's token")
 
 
 if __name__ == "__main__":
