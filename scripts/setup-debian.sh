@@ -19,6 +19,9 @@ packages=(
   at-spi2-core dbus python3-pyatspi
   # the Wayland tray test's status-notifier host: D-Bus from the system's Python through Gio
   python3-gi
+  # XFCE's panel with its status tray plugin and its settings daemon, on X11: the tray menu as a
+  # real desktop's panel shows it
+  xfce4-panel xfconf
   # an Arial-metric sans-serif face, so the skin's layout fits as drawn
   fonts-liberation2
   # packaging: manual pages from scdoc, the Debian package and the tools that check it, the shells

@@ -168,14 +168,17 @@ TEST_F(SingleInstanceTest, OtherTextOnTheChannelRaisesNothing) {
     int raised = 0;
     ASSERT_TRUE(first.Listen([&raised] { ++raised; }));
 
-    const char* texts[] = {"hello\n", "rai", "raise", "raise now\n", "RAISE\n", "\n"};
-    for (const char* text : texts) {
+    const std::string tooLong = "raise " + std::string(SingleInstance::kMaxTokenLength + 1, 'x') + "\n";
+    const std::string texts[] = {"hello\n",         "rai",         "raise",          "raise now please\n",
+                                 "raise \n",        "raise\tx\n", "raise t\x7f\n", "raise tok\xc3\xa9n\n",
+                                 "RAISE\n",         "\n",          "raise token",    tooLong};
+    for (const std::string& text : texts) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", first.SocketPath().c_str());
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ::send(fd, text, std::strlen(text), MSG_NOSIGNAL);
+        ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
         ::shutdown(fd, SHUT_WR);
         ServeEventsUntil([] { return false; }, 100);
         ::close(fd);
@@ -186,6 +189,49 @@ TEST_F(SingleInstanceTest, OtherTextOnTheChannelRaisesNothing) {
     EXPECT_TRUE(second.RequestRaise(300));
     ServeEventsUntil([&raised] { return raised > 0; });
     EXPECT_EQ(raised, 1);
+}
+
+// On Wayland the running copy may bring its window forward only with the launcher's token, which
+// the second copy was given: it travels with the request and is the first copy's
+// XDG_ACTIVATION_TOKEN while the window is raised, and only then.
+TEST_F(SingleInstanceTest, TheSecondCopysActivationTokenIsTheFirstCopysWhileItRaises) {
+    struct Case {
+        std::optional<std::string> xdgToken;
+        std::optional<std::string> startupId;
+        std::optional<std::string> seen; // XDG_ACTIVATION_TOKEN while the first copy raises
+    };
+    const Case cases[] = {
+        {"sway-4f2a/b_c.9", std::nullopt, "sway-4f2a/b_c.9"},
+        {std::nullopt, "gnome-shell/quellmark/2071-0-host_TIME1234", "gnome-shell/quellmark/2071-0-host_TIME1234"},
+        {"from-activation", "from-startup", "from-activation"},
+        {"", "from-startup", "from-startup"},
+        {"with space", std::nullopt, std::nullopt},
+        {std::string(SingleInstance::kMaxTokenLength, 't'), std::nullopt,
+         std::string(SingleInstance::kMaxTokenLength, 't')},
+        {std::string(SingleInstance::kMaxTokenLength + 1, 't'), std::nullopt, std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    SingleInstance first(kMarker, m_dir);
+    ASSERT_TRUE(first.Claim());
+    for (const Case& c : cases) {
+        int raised = 0;
+        std::optional<std::string> seen;
+        ASSERT_TRUE(first.Listen([&] {
+            ++raised;
+            if (const char* token = std::getenv("XDG_ACTIVATION_TOKEN"))
+                seen = token;
+        }));
+        {
+            ScopedEnv xdg("XDG_ACTIVATION_TOKEN", c.xdgToken);
+            ScopedEnv startup("DESKTOP_STARTUP_ID", c.startupId);
+            SingleInstance second(kMarker, m_dir);
+            ASSERT_TRUE(second.RequestRaise(300));
+        }
+        ServeEventsUntil([&raised] { return raised > 0; });
+        EXPECT_EQ(raised, 1) << c.xdgToken.value_or("-") << " " << c.startupId.value_or("-");
+        EXPECT_EQ(seen, c.seen) << c.xdgToken.value_or("-") << " " << c.startupId.value_or("-");
+        EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr) << "the token outlived the raise";
+    }
 }
 
 TEST_F(SingleInstanceTest, ClosingRemovesTheSocketFile) {

@@ -5,6 +5,7 @@ the single-instance channel of a test never meets a quellmark the user runs).
 """
 
 import os
+import select
 import pathlib
 import shutil
 import subprocess
@@ -92,6 +93,25 @@ def resident_kib(pid):
         if line.startswith("VmRSS:"):
             return int(line.split()[1])
     return 0
+
+
+class PrivateBus:
+    """A session bus of the test's own, in directory: whatever the program and the tray host say on
+    it never reaches the user's session. env is the bus's environment, which the services it starts
+    on demand inherit."""
+
+    def __init__(self, directory, env=None):
+        self.address = f"unix:path={directory}/bus"
+        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                         f"--address={self.address}", "--print-address=1"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+        ready, _, _ = select.select([self.process.stdout], [], [], 15)
+        if not ready or not self.process.stdout.readline().startswith("unix:"):
+            raise RuntimeError("the private session bus did not start")
+
+    def close(self):
+        stop_process(self.process)
+        self.process.stdout.close()
 
 
 class Desktop:

@@ -13,7 +13,8 @@ can reach the user's own session. Needs python3-gi (Gio).
 Lines out: {"ready": true} once the name is owned, {"registered": SERVICE, "sender": NAME} for each
 item, then one reply for each command. Commands in: {"cmd": "properties"}, {"cmd": "layout"},
 {"cmd": "about_to_show"}, {"cmd": "event", "id": N, "event": "clicked"}, {"cmd": "activate"},
-{"cmd": "context_menu"}. A reply holds "error" when the call failed.
+{"cmd": "context_menu"}, {"cmd": "provide_token", "token": T} (an activation token ahead of an
+activation, as hosts that hand them out do). A reply holds "error" when the call failed.
 """
 
 import argparse
@@ -138,6 +139,9 @@ class Host:
         if cmd == "activate":
             self.call(path, ITEM, "Activate", "(ii)", (0, 0))
             return {"sent": "activate"}
+        if cmd == "provide_token":
+            self.call(path, ITEM, "ProvideXdgActivationToken", "(s)", (request["token"],))
+            return {"sent": "provide_token"}
         if cmd == "context_menu":
             self.call(path, ITEM, "ContextMenu", "(ii)", (0, 0))
             return {"sent": "context_menu"}

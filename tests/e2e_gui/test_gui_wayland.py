@@ -10,12 +10,14 @@ the user's: a row lights up under it and goes out once the pointer has left the 
 tells nothing of a pointer outside the program's windows, so a stale position would keep it lit),
 the connect button opens exactly "http://" + the device's IP, dragging the face moves the window
 (the compositor's move), minimise without a tray host leaves
-the window reachable, close ends the program with 0. sway offers no tray host here; the tray is
+the window reachable, close ends the program with 0. A second start passes the launcher's
+activation token on, and the running copy's window comes forward with it. sway offers no tray host here; the tray is
 tested with a host of the test's own in test_gui_wayland_tray.py.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 """
 
+import json
 import os
 import pathlib
 import subprocess
@@ -148,6 +150,17 @@ class GuiWayland(unittest.TestCase):
         self.assertTrue(40 <= dx <= 60 and 25 <= dy <= 40, f"the drag moved the window by {(dx, dy)}")
         rect = moved
 
+        # The compositor took the button's release for its move: the rows light up under the
+        # pointer again all the same, one at a time, without a click first.
+        for row in (0, 1):
+            pointer.move_to(*row_point(row, 470, 17), *LAYOUT)
+            time.sleep(0.1)
+            pointer.move_to(*row_point(row, 471, 18), *LAYOUT)
+            time.sleep(0.3)
+            shot = desktop.screenshot(SHOTS / f"wayland-hover-after-move-{row}.png")
+            self.assertNotEqual(lit(shot, row), dark, f"row {row} not lit under the pointer after a move")
+            self.assertEqual(lit(shot, 1 - row), dark, f"row {1 - row} still lit after the pointer left it")
+
         # Without a tray host the minimise button must not hide the window where nothing could
         # bring it back: it stays in the compositor's tree. The close button ends the program.
         pointer.move_to(rect["x"] + 600 + 14, rect["y"] + 3 + 9, *LAYOUT)
@@ -167,6 +180,42 @@ class GuiWayland(unittest.TestCase):
                                   check=True).stdout
         self.assertEqual(identify.split(), ["1600", "1200"])  # the output's pixels: 800 x 600 logical
 
+
+    def test_a_second_start_brings_the_window_forward_with_its_activation_token(self):
+        # The compositor activates a window only for a token it handed out: the launcher's, which
+        # the second copy passes on to the running one. sway lets a token take the focus.
+        desktop = ws.WaylandDesktop(config="focus_on_window_activation focus\n")
+        self.addCleanup(desktop.close)
+        program = desktop.start_quellmark()
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        self.assertIsNotNone(desktop.wait_window(TITLE)[0], "no window")
+        time.sleep(0.5)
+
+        def focused_workspace():
+            workspaces = json.loads(desktop.swaymsg("-t", "get_workspaces", "-r").stdout)
+            return next(w["name"] for w in workspaces if w["focused"])
+
+        def second_start(env):
+            second = subprocess.run([str(ds.QUELLMARK), "--interface", "lo"], env=env, capture_output=True, timeout=30)
+            self.assertEqual(second.returncode, 0, second.stderr)
+
+        # The user went to another workspace; a second start without a token changes nothing there.
+        desktop.swaymsg("workspace", "2")
+        self.assertEqual(focused_workspace(), "2")
+        second_start(desktop.env)
+        time.sleep(1)
+        self.assertEqual(focused_workspace(), "2", "activated without a token")
+
+        for name in ("XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"):
+            desktop.swaymsg("workspace", "2")
+            token = wp.activation_token(desktop.runtime, desktop.env["WAYLAND_DISPLAY"])
+            second_start(dict(desktop.env, **{name: token}))
+            deadline = time.monotonic() + 10
+            while focused_workspace() != "1" and time.monotonic() < deadline:
+                time.sleep(0.05)
+            node, _ = desktop.find_window(TITLE)
+            self.assertTrue(node and node.get("focused"), f"the window did not come forward with {name}")
+        self.assertIsNone(program.poll(), "the running copy ended")
 
     def test_moving_to_a_denser_output_redraws_the_window_at_its_ratio(self):
         desktop = ws.WaylandDesktop()

@@ -8,7 +8,11 @@ test does what a host does and checks what it gets: the item names a menu; the m
 then "Exit" already before the host says it is about to show it, and still after; choosing Open
 brings the window (hidden to the tray by its minimise button) back, centred; a left click
 (activation) does the same; a host without menus that asks for the context menu gets the
-program's own popup; choosing Exit ends the program with 0 and its socket file goes.
+program's own popup; choosing Exit ends the program with 0 and its socket file goes. A host
+started after the program (a panel restarting, an extension switched on later) gets the icon and
+its menu; until then the program says once that there is no notification area, and Qt says
+nothing. A left click that comes with the host's activation token brings the window forward from
+another workspace.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 """
@@ -49,21 +53,6 @@ MARKER = "ORVALE-QUELLMARK"
 WIDTH, HEIGHT = 665, 520
 LAYOUT = (1600, 1200)
 MINIMISE = (600 + 14, 3 + 9)  # centre of the minimise button, window coordinates
-
-
-class PrivateBus:
-    def __init__(self, directory):
-        self.address = f"unix:path={directory}/bus"
-        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                         f"--address={self.address}", "--print-address=1"],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        ready, _, _ = select.select([self.process.stdout], [], [], 15)
-        if not ready or not self.process.stdout.readline().startswith("unix:"):
-            raise RuntimeError("the private session bus did not start")
-
-    def close(self):
-        ds.stop_process(self.process)
-        self.process.stdout.close()
 
 
 class TrayHost:
@@ -113,18 +102,25 @@ class GuiWaylandTray(unittest.TestCase):
         self.emulator = Emulator("--listen", "127.255.255.255", "--quiet", config_text=config_line(
             "192.0.2.20", "02-51-4D-00-00-20", "QM-500W", "Living room"))
         self.addCleanup(self.emulator.stop)
-        self.desktop = ws.WaylandDesktop()
+        # sway gives the focus to a window activated with a token (by default it only marks it).
+        self.desktop = ws.WaylandDesktop(config="focus_on_window_activation focus\n")
         self.addCleanup(self.desktop.close)
-        bus = PrivateBus(self.desktop.dir)
-        self.addCleanup(bus.close)
-        self.host = TrayHost(bus.address)
-        self.addCleanup(self.host.close)
+        self.bus = ds.PrivateBus(self.desktop.dir)
+        self.addCleanup(self.bus.close)
         # The program sees this bus and no other.
-        self.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
-        self.program = self.desktop.start_quellmark()
-        self.addCleanup(lambda: self.program.poll() is None and self.program.kill())
+        self.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
         self.pointer = wp.VirtualPointer(self.desktop.runtime, self.desktop.env["WAYLAND_DISPLAY"])
         self.addCleanup(self.pointer.close)
+
+    def start(self, host_first=True):
+        if host_first:
+            self.start_host()
+        self.program = self.desktop.start_quellmark()
+        self.addCleanup(lambda: self.program.poll() is None and self.program.kill())
+
+    def start_host(self):
+        self.host = TrayHost(self.bus.address)
+        self.addCleanup(self.host.close)
 
     def window_rect(self, timeout=10):
         node, _ = self.desktop.wait_window(TITLE, timeout)
@@ -154,6 +150,7 @@ class GuiWaylandTray(unittest.TestCase):
                 for item in layout["items"]]
 
     def test_the_host_shows_open_and_exit_and_each_does_its_job(self):
+        self.start()
         registered = self.host.expect("registered")
         self.assertIsNotNone(self.window_rect(20), "no window")
         print(f"host: item registered {registered}", file=sys.stderr)
@@ -208,6 +205,57 @@ class GuiWaylandTray(unittest.TestCase):
         self.host.ask("event", id=exit_id, event="clicked")
         self.assertEqual(self.program.wait(timeout=20), 0, (self.desktop.dir / "quellmark.err").read_text())
         self.assertFalse(socket_file.exists(), "the socket file outlived the program")
+
+    def test_a_host_that_starts_later_gets_the_icon_and_its_menu(self):
+        # A panel restarting, or a tray extension switched on after the program started: the icon
+        # registers with the host once there is one, with the same menu, and the window, minimised
+        # while there was no tray, can be hidden to it from then on.
+        self.start(host_first=False)
+        rect = self.window_rect(20)
+        self.assertIsNotNone(rect, "no window")
+        time.sleep(1)
+        # Until then there is no tray, and the program says so once, plainly, and nothing else.
+        err = (self.desktop.dir / "quellmark.err").read_text()
+        self.assertEqual(err.count("no notification area"), 1, err)
+        self.assertNotIn("QObject::connect", err)
+        self.start_host()
+        registered = self.host.expect("registered", timeout=10)
+        print(f"host (started late): item registered {registered}", file=sys.stderr)
+        properties = self.host.ask("properties")
+        self.assertEqual(properties["Menu"], "/MenuBar", properties)
+        self.assertEqual(self.labels(self.host.ask("layout")),
+                         [("Open", True, True, "standard"), ("Exit", True, True, "standard")])
+        self.hide_to_tray()
+        self.host.ask("activate")
+        self.assertIsNotNone(self.window_rect(), "a left click did not bring the window back")
+        exit_id = self.host.ask("layout")["items"][1]["id"]
+        self.host.ask("event", id=exit_id, event="clicked")
+        self.assertEqual(self.program.wait(timeout=20), 0, (self.desktop.dir / "quellmark.err").read_text())
+
+    def test_a_left_click_with_the_hosts_activation_token_brings_the_window_forward(self):
+        # Hosts that hand out activation tokens give one before they activate the item; the window
+        # comes forward with it, from another workspace too. Without one it could not.
+        self.start()
+        self.host.expect("registered")
+        self.assertIsNotNone(self.window_rect(20), "no window")
+        time.sleep(0.5)
+
+        def focused_workspace():
+            workspaces = json.loads(self.desktop.swaymsg("-t", "get_workspaces", "-r").stdout)
+            return next(w["name"] for w in workspaces if w["focused"])
+
+        self.desktop.swaymsg("workspace", "2")
+        self.host.ask("activate")
+        time.sleep(1)
+        self.assertEqual(focused_workspace(), "2", "activated without a token")
+        self.host.ask("provide_token", token=wp.activation_token(self.desktop.runtime,
+                                                                 self.desktop.env["WAYLAND_DISPLAY"]))
+        self.host.ask("activate")
+        deadline = time.monotonic() + 10
+        while focused_workspace() != "1" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        node, _ = self.desktop.find_window(TITLE)
+        self.assertTrue(node and node.get("focused"), "the window did not come forward with the host's token")
 
 
 if __name__ == "__main__":

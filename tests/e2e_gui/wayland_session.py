@@ -44,13 +44,14 @@ def require_tools():
 
 
 class WaylandDesktop:
-    def __init__(self, width=1600, height=1200, scale=1):
+    def __init__(self, width=1600, height=1200, scale=1, config=""):
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="qm-wayland-"))
         self.runtime = self.dir / "runtime"
         self.runtime.mkdir(mode=0o700)
         self.fake_bin, self.opened = ds.make_fake_opener(self.dir)
-        config = self.dir / "sway.config"
-        config.write_text(f"output HEADLESS-1 resolution {width}x{height} scale {scale}\nxwayland disable\n")
+        config_path = self.dir / "sway.config"
+        config_path.write_text(f"output HEADLESS-1 resolution {width}x{height} scale {scale}\nxwayland disable\n{config}")
+        config = config_path
         self.processes = []
         # No session bus either, unless a test starts one of its own: the user's must stay out of reach.
         env = {k: v for k, v in os.environ.items()

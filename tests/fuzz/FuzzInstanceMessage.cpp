@@ -1,5 +1,5 @@
 // The single-instance channel over any message a local process may send: no fault, and the window
-// is raised exactly when the message begins with the raise request.
+// is raised exactly when the message's first line is a raise request, with or without a token.
 #include "platform/shell/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -67,7 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::close(fd);
     QCoreApplication::processEvents();
     const std::string_view message(reinterpret_cast<const char*>(data), size);
-    const bool expected = message.starts_with(SingleInstance::kRaiseRequest);
+    const std::size_t lineEnd = message.find('\n');
+    const std::string_view line = message.substr(0, lineEnd);
+    const bool expected = lineEnd != std::string_view::npos &&
+                          (line == "raise" || (line.starts_with("raise ") &&
+                                               SingleInstance::IsValidToken(line.substr(6))));
     if ((channel.raised - before == 1) != expected || channel.raised - before > 1)
         std::abort();
     return 0;

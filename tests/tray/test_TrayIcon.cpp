@@ -95,8 +95,8 @@ TEST_F(TrayIcon, WithoutANotificationAreaTheWindowMinimisesInsteadOfHiding) {
     EXPECT_FALSE(CanHideToTray(m_window.trayMenu));
 }
 
-// Where the tray host shows the menu itself (Wayland), the items it gets are those of the
-// program's own popup, built by the program's right-click handling.
+// Where the tray host shows the menu itself (a status-notifier host, on X11 as on Wayland), the
+// items it gets are those of the program's own popup, built by the program's right-click handling.
 class HostMenu : public TrayIcon {
 protected:
     void SetUp() override {

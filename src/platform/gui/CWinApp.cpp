@@ -2,9 +2,11 @@
 
 #include "platform/gui/CWnd.h"
 #include "platform/gui/MessageDispatcher.h"
+#include "platform/gui/StartupToken.h"
 #include "platform/gui/WindowData.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -86,7 +88,9 @@ int CWinApp::Run(int argc, char** argv) {
     m_argc = argc;
     std::unique_ptr<QApplication> app;
     if (!QApplication::instance()) {
+        AdoptStartupIdAsActivationToken();
         app = MakeApplication(m_argc, argv, NoDisplayMessage());
+        DropUnusedStartupToken(QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
     }
     if (m_pszAppName.empty()) {
         m_pszAppName = QCoreApplication::applicationName().toStdU16String();

@@ -58,6 +58,10 @@ std::optional<QPoint> PositionOverOwnWindows() {
     return g_position;
 }
 
+void Forget() {
+    g_position.reset();
+}
+
 bool CanQueryGlobalPosition() {
     return !g_globalQueryDisabled && !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }

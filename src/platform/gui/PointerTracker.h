@@ -17,6 +17,9 @@ void Install();
 // The pointer's global position while it is over one of the program's windows; nullopt when it
 // has left them (or has not entered one yet).
 std::optional<QPoint> PositionOverOwnWindows();
+// The position known so far no longer holds (a window came back from hidden or minimised: the
+// pointer may have gone anywhere meanwhile); the next pointer event tells it again.
+void Forget();
 // Whether the display system can tell where the pointer is outside the program's windows.
 bool CanQueryGlobalPosition();
 

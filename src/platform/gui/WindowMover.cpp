@@ -1,7 +1,8 @@
 #include "platform/gui/WindowMover.h"
 
-#include <QCursor>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -72,7 +73,29 @@ private:
     bool m_done = false;
 };
 
+bool g_releasedByMove = false;
+
+// The press that started the compositor's move was delivered; its release never will be. Qt
+// is told of one, so that its pointer grab on the pressed window ends and the moves that follow
+// go to the windows under the pointer again (the rows light up, a button under the pointer
+// takes a press as a press).
+void ReleaseAfterCompositorMove(QWidget* window, QWindow* handle) {
+    g_releasedByMove = true;
+    const QPointF global = QCursor::pos();
+    const QPointF local = window->mapFromGlobal(global.toPoint());
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
 } // namespace
+
+bool LeftButtonReleasedByMove() {
+    return g_releasedByMove;
+}
+
+void NoteLeftButtonPress() {
+    g_releasedByMove = false;
+}
 
 void StartWindowMove(QWidget* window) {
     if (!window) {
@@ -85,6 +108,7 @@ void StartWindowMove(QWidget* window) {
     QWindow* handle = window->windowHandle();
     if (handle && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
         handle->startSystemMove()) {
+        ReleaseAfterCompositorMove(window, handle);
         return;
     }
     new PointerFollower(window);

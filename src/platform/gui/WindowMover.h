@@ -7,3 +7,8 @@
 class QWidget;
 
 void StartWindowMove(QWidget* window);
+
+// The compositor's move keeps the left button's release to itself: until the next press the
+// button counts as up, whatever the pointer events that come after the move say of it.
+bool LeftButtonReleasedByMove();
+void NoteLeftButtonPress();

@@ -9,13 +9,16 @@
 #include "platform/gui/PointerTracker.h"
 #include "platform/gui/ToolTips.h"
 #include "platform/gui/WindowData.h"
+#include "platform/gui/WindowMover.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QWheelEvent>
+#include <vector>
 
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     WPARAM flags = 0;
@@ -183,6 +186,9 @@ void WindowWidget::SendMouse(UINT message, QMouseEvent* event) {
     msg.hwnd = target;
     msg.message = message;
     msg.wParam = MouseKeyFlags(event->buttons(), event->modifiers());
+    if (LeftButtonReleasedByMove()) {
+        msg.wParam &= ~MK_LBUTTON;
+    }
     msg.lParam = MAKEPOINTLPARAM(point.x(), point.y());
     QPoint global = mapToGlobal(event->position().toPoint());
     msg.pt = POINT{global.x(), global.y()};
@@ -193,6 +199,7 @@ void WindowWidget::mousePressEvent(QMouseEvent* event) {
     NotePointerPress();
     ToolTipPointerGone();
     if (event->button() == Qt::LeftButton) {
+        NoteLeftButtonPress();
         SendMouse(WM_LBUTTONDOWN, event);
     } else if (event->button() == Qt::RightButton) {
         SendMouse(WM_RBUTTONDOWN, event);
@@ -339,6 +346,45 @@ void WindowWidget::closeEvent(QCloseEvent* event) {
     ::SendMessage(m_hWnd, WM_CLOSE);
 }
 
+namespace {
+
+void CollectDescendants(const WindowData* data, std::vector<HWND>* handles) {
+    for (const WindowData* child : data->children) {
+        if (child->IsChild()) {
+            handles->push_back(child->handle);
+            CollectDescendants(child, handles);
+        }
+    }
+}
+
+// A top-level window that comes back (shown again, or restored from minimised) may find the
+// pointer anywhere: it went there while the window was away, and no window heard it leave. Its
+// windows hear the leave now, so a hover look checks the pointer again at once instead of lasting
+// until the pointer next crosses it.
+void TellThePointerLeft(HWND window) {
+    WindowData* data = WindowData::Lookup(window);
+    if (!data || data->IsChild()) {
+        return;
+    }
+    pointer_tracker::Forget();
+    std::vector<HWND> handles;
+    CollectDescendants(data, &handles);
+    for (HWND handle : handles) {
+        if (WindowData::Exists(handle)) {
+            ::SendMessage(handle, WM_MOUSELEAVE);
+        }
+    }
+}
+
+} // namespace
+
+void WindowWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (isWindow()) {
+        TellThePointerLeft(m_hWnd);
+    }
+}
+
 void WindowWidget::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     WindowData* data = WindowData::Lookup(m_hWnd);
@@ -352,10 +398,14 @@ void WindowWidget::changeEvent(QEvent* event) {
         return;
     }
     if (event->type() == QEvent::WindowStateChange) {
+        const bool wasMinimized = (data->style & WS_MINIMIZE) != 0;
         if (isMinimized()) {
             data->style |= WS_MINIMIZE;
         } else {
             data->style &= ~WS_MINIMIZE;
+        }
+        if (wasMinimized && !isMinimized() && !data->IsChild()) {
+            TellThePointerLeft(m_hWnd);
         }
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/gui/GuiHandles.h"
 #include "platform/gui/Icon.h"
 #include "platform/menu/TrackedMenuCapture.h"
+#include "platform/shell/StatusNotifierItem.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <utility>
@@ -51,14 +54,13 @@ std::optional<bool>& HostMenuOverride() {
     return hostShowsMenu;
 }
 
-// Only a status-notifier host (the one kind of tray Qt offers on Wayland) can be handed a menu;
-// without a tray when the icon is made Qt offers none later, so there is nothing to fill.
-bool HostShowsMenu() {
-    if (HostMenuOverride()) {
-        return *HostMenuOverride();
-    }
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-           QSystemTrayIcon::isSystemTrayAvailable();
+bool IsWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The desktops that have panels: Qt's offscreen platform (the tests') has none.
+bool MayHaveStatusNotifierHost() {
+    return IsWayland() || QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 QString ToQString(const std::u16string& text) {
@@ -106,25 +108,66 @@ QIcon IconFor(HICON handle) {
 } // namespace
 
 CTrayIcon::CTrayIcon(const NOTIFYICONDATAW& data)
-    : m_hWnd(data.hWnd), m_id(data.uID), m_icon(std::make_unique<QSystemTrayIcon>()) {
-    QObject::connect(
-        m_icon.get(), &QSystemTrayIcon::activated,
-        [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(static_cast<int>(reason)); });
+    : m_hWnd(data.hWnd), m_id(data.uID), m_picture(std::make_unique<QIcon>(ProgramIcon())) {
     Modify(data);
-    if (m_icon->icon().isNull()) {
-        m_icon->setIcon(ProgramIcon());
-    }
-    if (HostShowsMenu()) {
+    const bool hostMenu = HostMenuOverride().value_or(MayHaveStatusNotifierHost());
+    if (hostMenu) {
         m_hostMenu = std::make_unique<QMenu>();
         QObject::connect(m_hostMenu.get(), &QMenu::aboutToShow, m_hostMenu.get(), [this] { FillHostMenu(); });
-        m_icon->setContextMenu(m_hostMenu.get());
+    }
+    if (hostMenu && MayHaveStatusNotifierHost()) {
+        StatusNotifierItem::Handlers handlers;
+        handlers.activate = [this] { Notify(WM_LBUTTONUP); };
+        handlers.secondaryActivate = [this] { Notify(WM_MBUTTONUP); };
+        handlers.contextMenu = [this](int, int) { Notify(WM_RBUTTONUP); };
+        handlers.hostChanged = [this](bool) { UpdateDesktopIcon(); };
+        m_item = std::make_unique<StatusNotifierItem>(m_hostMenu.get(), std::move(handlers));
+        if (m_item->Valid()) {
+            m_item->SetTitle(ToQString(m_tip));
+            m_item->SetIcon(*m_picture);
+        } else {
+            m_item.reset();
+        }
+    }
+    if (m_hostMenu) {
         QTimer::singleShot(0, m_hostMenu.get(), [this] { FillHostMenu(); });
     }
-    m_icon->show();
+    UpdateDesktopIcon();
 }
 
 CTrayIcon::~CTrayIcon() {
-    m_icon->hide();
+    if (m_icon) {
+        m_icon->hide();
+    }
+    // The item goes before the menu it exports.
+    m_item.reset();
+}
+
+// Qt's status icon is the XEmbed one here: it is made only while no status-notifier host shows
+// the item (Qt would otherwise register a second item of its own). On Wayland there is no XEmbed.
+void CTrayIcon::UpdateDesktopIcon() {
+    const bool wanted = !IsWayland() && !ShownByStatusNotifierHost();
+    if (!wanted) {
+        if (m_icon) {
+            m_icon->hide();
+            m_icon.reset();
+        }
+        return;
+    }
+    if (m_icon) {
+        return;
+    }
+    m_icon = std::make_unique<QSystemTrayIcon>();
+    QObject::connect(
+        m_icon.get(), &QSystemTrayIcon::activated,
+        [this](QSystemTrayIcon::ActivationReason reason) { OnActivated(static_cast<int>(reason)); });
+    m_icon->setIcon(*m_picture);
+    m_icon->setToolTip(ToQString(m_tip));
+    m_icon->show();
+}
+
+bool CTrayIcon::ShownByStatusNotifierHost() const {
+    return m_item && m_item->Shown();
 }
 
 void CTrayIcon::Modify(const NOTIFYICONDATAW& data) {
@@ -132,11 +175,22 @@ void CTrayIcon::Modify(const NOTIFYICONDATAW& data) {
         m_callbackMessage = data.uCallbackMessage;
     }
     if ((data.uFlags & NIF_ICON) != 0) {
-        m_icon->setIcon(IconFor(data.hIcon));
+        *m_picture = IconFor(data.hIcon);
+        if (m_icon) {
+            m_icon->setIcon(*m_picture);
+        }
+        if (m_item) {
+            m_item->SetIcon(*m_picture);
+        }
     }
     if ((data.uFlags & NIF_TIP) != 0) {
         m_tip = TipOf(data);
-        m_icon->setToolTip(QString::fromUtf16(m_tip.data(), static_cast<qsizetype>(m_tip.size())));
+        if (m_icon) {
+            m_icon->setToolTip(ToQString(m_tip));
+        }
+        if (m_item) {
+            m_item->SetTitle(ToQString(m_tip));
+        }
     }
 }
 
@@ -182,6 +236,9 @@ void CTrayIcon::ShowInHostMenu(const TrackedMenu& menu) {
     const QList<QAction*> actions = m_hostMenu->actions();
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
         Describe(*actions[static_cast<qsizetype>(i)], menu.items[i]);
+    }
+    if (m_item) {
+        m_item->MenuChanged();
     }
 }
 
@@ -233,7 +290,18 @@ BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW* data) {
         }();
         (void)cleanupRegistered;
         icons.emplace(key, std::make_unique<CTrayIcon>(*data));
-        return IsNotificationAreaAvailable();
+        if (IsNotificationAreaAvailable()) {
+            return TRUE;
+        }
+        static const bool told = [] {
+            std::fprintf(stderr,
+                         "%s: the desktop shows no notification area (system tray); the minimise button "
+                         "minimises the window instead of hiding it\n",
+                         program_invocation_short_name);
+            return true;
+        }();
+        (void)told;
+        return FALSE;
     case NIM_MODIFY:
         if (it == icons.end()) {
             return FALSE;
@@ -252,6 +320,15 @@ BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW* data) {
 }
 
 BOOL IsNotificationAreaAvailable() {
+    for (const auto& [key, icon] : Icons()) {
+        if (icon->ShownByStatusNotifierHost()) {
+            return TRUE;
+        }
+    }
+    // Qt's answer on Wayland would be about a status-notifier host at its first question only.
+    if (IsWayland()) {
+        return FALSE;
+    }
     return QSystemTrayIcon::isSystemTrayAvailable() ? TRUE : FALSE;
 }
 

@@ -10,15 +10,17 @@
 // The desktop reports a click when the button goes down on some trays and when it comes up on
 // others; either way the program hears one release per click.
 //
-// On Wayland the pointer's position on the screen is known to the compositor and the tray host
-// only, so a popup of ours cannot open where the user clicked. There the icon hands the host a
-// menu to show itself (the status-notifier host opens it at the pointer): when the host is about
-// to show it, the right-button release is sent to the window at once, the program builds and
-// tracks its popup as anywhere else, and the tracking is turned into the host's items
-// (CaptureTrackedMenu); choosing one posts its WM_COMMAND to the popup's owner, as a chosen popup
-// item does. The items are also filled in once ahead, after the icon is made, for hosts that read
-// them before saying so. A host that shows no menus asks the icon for its context menu instead,
-// which arrives as the right-button release as everywhere else.
+// Where the session bus has a status-notifier watcher (the panels of XFCE, Plasma, GNOME's
+// AppIndicator extension, any tray on Wayland) the icon is a status-notifier item of the program's
+// own (StatusNotifierItem), registered whenever a watcher is there or turns up later, and it hands
+// the host a menu to show itself, at the icon: when the host is about to show it, the right-button
+// release is sent to the window at once, the program builds and tracks its popup as anywhere else,
+// and the tracking is turned into the host's items (CaptureTrackedMenu); choosing one posts its
+// WM_COMMAND to the popup's owner, as a chosen popup item does. The items are also filled in once
+// ahead, after the icon is made, for hosts that read them before saying so. A host that shows no
+// menus asks for the context menu instead, which arrives as the right-button release as everywhere
+// else. On X11, while no status-notifier host shows the item, Qt's status icon stands in (an
+// XEmbed tray, which docks it whenever one is there).
 
 #include "platform/base/WinTypes.h"
 
@@ -49,7 +51,8 @@ struct NOTIFYICONDATAW {
 };
 
 // NIM_ADD: a new icon for (hWnd, uID), FALSE when one exists already or the desktop has no
-// notification area (the icon is kept then and appears if a tray turns up later). NIM_MODIFY:
+// notification area (the icon is kept then and appears if a tray turns up later; the first time,
+// stderr says so once). NIM_MODIFY:
 // the fields the flags name. NIM_DELETE: removes it; FALSE when there was none.
 BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW* data);
 
@@ -57,8 +60,10 @@ BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW* data);
 // could not be brought back, so callers minimise instead.
 BOOL IsNotificationAreaAvailable();
 
+class QIcon;
 class QMenu;
 class QSystemTrayIcon;
+class StatusNotifierItem;
 struct TrackedMenu;
 
 class CTrayIcon {
@@ -75,8 +80,11 @@ public:
     // Tests: the tip shown and a click as the desktop would report it (the Qt activation reason).
     std::u16string_view ToolTipForTesting() const;
     void ActivateForTesting(int reason);
-    // Tests: icons made from now on hand the host a menu (as on Wayland) or not (as elsewhere);
-    // the menu handed to the host, null when none.
+    // Whether a status-notifier host shows the icon now.
+    bool ShownByStatusNotifierHost() const;
+
+    // Tests: icons made from now on hand the host a menu (as with a status-notifier host) or not
+    // (as with an XEmbed tray); the menu handed to the host, null when none.
     static void SetHostMenuForTesting(bool hostShowsMenu);
     QMenu* HostMenuForTesting() const { return m_hostMenu.get(); }
 
@@ -85,14 +93,18 @@ private:
     void Notify(UINT mouseMessage) const;
     void FillHostMenu();
     void ShowInHostMenu(const TrackedMenu& menu);
+    // Qt's status icon while no status-notifier host shows the item, on X11 (XEmbed).
+    void UpdateDesktopIcon();
 
     HWND m_hWnd = nullptr;
     UINT m_id = 0;
     UINT m_callbackMessage = 0;
     std::u16string m_tip;
-    // Made before the status icon and gone after it: the icon refers to it while shown.
+    std::unique_ptr<QIcon> m_picture;
+    // Made before the item and gone after it: the item exports it while it lives.
     std::unique_ptr<QMenu> m_hostMenu;
     HWND m_hostMenuOwner = nullptr;
+    std::unique_ptr<StatusNotifierItem> m_item;
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };
 

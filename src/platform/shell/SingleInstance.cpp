@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -46,6 +47,63 @@ bool MakeAddress(const std::string& path, sockaddr_un* address) {
     std::memcpy(address->sun_path, path.data(), path.size());
     return true;
 }
+
+enum class Request { Incomplete, Invalid, Complete };
+
+// What has arrived so far: the start of a request, a whole one (its token, empty for none, in
+// token), or something else.
+Request ParseRequest(std::string_view received, std::string* token) {
+    constexpr std::string_view verb = "raise";
+    if (received.size() <= verb.size())
+        return verb.starts_with(received) ? Request::Incomplete : Request::Invalid;
+    if (!received.starts_with(verb))
+        return Request::Invalid;
+    std::string_view rest = received.substr(verb.size());
+    if (rest == "\n") {
+        token->clear();
+        return Request::Complete;
+    }
+    if (rest.front() != ' ')
+        return Request::Invalid;
+    rest.remove_prefix(1);
+    const bool ended = !rest.empty() && rest.back() == '\n';
+    if (ended)
+        rest.remove_suffix(1);
+    if (rest.size() > SingleInstance::kMaxTokenLength ||
+        (!rest.empty() && !SingleInstance::IsValidToken(rest)) || (ended && rest.empty()))
+        return Request::Invalid;
+    if (!ended)
+        return Request::Incomplete;
+    token->assign(rest);
+    return Request::Complete;
+}
+
+// XDG_ACTIVATION_TOKEN holds token while the raise request is served, then what it held before.
+class ActivationTokenScope {
+public:
+    explicit ActivationTokenScope(const std::string& token) : m_active(!token.empty()) {
+        if (!m_active)
+            return;
+        if (const char* previous = std::getenv(kVariable))
+            m_previous = previous;
+        ::setenv(kVariable, token.c_str(), 1);
+    }
+    ~ActivationTokenScope() {
+        if (!m_active)
+            return;
+        if (m_previous)
+            ::setenv(kVariable, m_previous->c_str(), 1);
+        else
+            ::unsetenv(kVariable);
+    }
+    ActivationTokenScope(const ActivationTokenScope&) = delete;
+    ActivationTokenScope& operator=(const ActivationTokenScope&) = delete;
+
+private:
+    static constexpr const char* kVariable = "XDG_ACTIVATION_TOKEN";
+    bool m_active;
+    std::optional<std::string> m_previous;
+};
 
 std::string NameFor(std::u16string_view marker) {
     // The marker is ASCII; anything else would not belong in a file name anyway.
@@ -233,27 +291,57 @@ void SingleInstance::OnConnection() {
 }
 
 void SingleInstance::OnClientReadable(Client* client) {
-    char buffer[kRaiseRequest.size()];
-    const std::size_t wanted = kRaiseRequest.size() - client->received.size();
-    const ssize_t n = ::recv(client->fd, buffer, wanted, 0);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
-        return;
-    if (n <= 0) {
-        DropClient(client);
-        return;
+    // One byte at a time, up to the end of the request's line: what follows it is never read.
+    for (;;) {
+        char byte = 0;
+        const ssize_t n = ::recv(client->fd, &byte, 1, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (n <= 0) {
+            DropClient(client);
+            return;
+        }
+        client->received.push_back(byte);
+        std::string token;
+        const Request request = ParseRequest(client->received, &token);
+        // Whatever is not a request ends the connection without an answer.
+        if (request == Request::Invalid) {
+            DropClient(client);
+            return;
+        }
+        if (request == Request::Complete) {
+            ::send(client->fd, &kRaiseAnswer, 1, MSG_NOSIGNAL);
+            DropClient(client);
+            Raise(token);
+            return;
+        }
     }
-    client->received.append(buffer, static_cast<std::size_t>(n));
-    // Whatever is not the request, up to its length, ends the connection without an answer.
-    if (!kRaiseRequest.starts_with(client->received)) {
-        DropClient(client);
+}
+
+void SingleInstance::Raise(const std::string& token) {
+    if (!m_onRaise)
         return;
+    const ActivationTokenScope scope(token);
+    m_onRaise();
+}
+
+bool SingleInstance::IsValidToken(std::string_view token) {
+    if (token.empty() || token.size() > kMaxTokenLength)
+        return false;
+    for (char c : token) {
+        if (c <= ' ' || c > '~')
+            return false;
     }
-    if (client->received.size() < kRaiseRequest.size())
-        return;
-    ::send(client->fd, &kRaiseAnswer, 1, MSG_NOSIGNAL);
-    DropClient(client);
-    if (m_onRaise)
-        m_onRaise();
+    return true;
+}
+
+std::string SingleInstance::ActivationTokenFromEnvironment() {
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* value = std::getenv(name);
+        if (value && IsValidToken(value))
+            return value;
+    }
+    return {};
 }
 
 void SingleInstance::DropClient(Client* client) {
@@ -286,9 +374,10 @@ bool SingleInstance::RequestRaise(int waitMs) {
         return unreachable(std::strerror(errno));
     timeval timeout{waitMs / 1000, (waitMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const std::string token = ActivationTokenFromEnvironment();
+    const std::string request = token.empty() ? std::string(kRaiseRequest) : "raise " + token + "\n";
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(kRaiseRequest.size())) {
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
         const int error = errno;
         ::close(fd);
         // Nobody listening yet: the running copy may still be starting, or be closing.

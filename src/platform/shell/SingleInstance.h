@@ -16,6 +16,13 @@
 // without the channel, after saying so once.
 //
 // Both files are named after the marker and the user id, so users of one machine never meet.
+//
+// A Wayland compositor brings a window forward only for a token it handed out for that purpose
+// (to the launcher that started the second copy, in XDG_ACTIVATION_TOKEN, or in DESKTOP_STARTUP_ID
+// on desktops that keep the older name). The second copy shows no window and cannot use it, so it
+// passes it on with its request: "raise TOKEN\n" instead of "raise\n". The first copy serves the
+// request with the token in its own XDG_ACTIVATION_TOKEN, where the toolkit takes it from when the
+// window asks to be activated, and removes it afterwards.
 
 #include <functional>
 #include <memory>
@@ -48,16 +55,24 @@ public:
     // Stops listening and removes the socket file; the destructor does it too.
     void Close();
 
-    // Second copy: ask the running copy to bring its window forward. False when no copy listens.
-    // Waits up to waitMs for the request to be taken.
+    // Second copy: ask the running copy to bring its window forward, with this process's
+    // activation token when it has one (ActivationTokenFromEnvironment). False when no copy
+    // listens. Waits up to waitMs for the request to be taken.
     bool RequestRaise(int waitMs = 2000);
 
     // The names used, for tests and messages. Empty when no directory works.
     const std::string& LockPath() const { return m_lockPath; }
     const std::string& SocketPath() const { return m_socketPath; }
 
-    // The exact text a second copy sends.
+    // The exact text a second copy sends without a token; with one, "raise " TOKEN "\n".
     static constexpr std::string_view kRaiseRequest = "raise\n";
+    // A token is 1 to kMaxTokenLength printable ASCII characters other than space; anything else
+    // is not passed on.
+    static constexpr std::size_t kMaxTokenLength = 255;
+    static bool IsValidToken(std::string_view token);
+    // The token the launcher gave this process: XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID;
+    // empty when neither holds a valid one.
+    static std::string ActivationTokenFromEnvironment();
 
     // The directories to try, best first: the runtime directory when it is the caller's own, then
     // the private one in the temporary directory, named like the files (made when missing). Ones that fail
@@ -70,6 +85,7 @@ private:
     bool TryLock(const std::string& directory, bool* heldByOther);
     void OnConnection();
     void OnClientReadable(Client* client);
+    void Raise(const std::string& token);
     void DropClient(Client* client);
 
     std::string m_name;
