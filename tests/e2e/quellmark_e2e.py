@@ -38,6 +38,19 @@ def ip(*args, check=True):
     return subprocess.run(["ip"] + list(args), check=check, capture_output=True, text=True)
 
 
+def add_namespaces(*names):
+    """New network namespaces, each with its loopback up."""
+    for name in names:
+        ip("netns", "add", name)
+        ip("-n", name, "link", "set", "lo", "up")
+
+
+def delete_namespaces(*names):
+    for name in names:
+        if name in namespaces():
+            delete_namespace(name)
+
+
 def veth_link(host_ns, link, net, host_address, device_address, peer="eth0"):
     """A veth pair from host_ns (LINK with HOST_ADDRESS/24) into net (PEER with DEVICE_ADDRESS/24),
     both ends up. Made inside host_ns, the peer moved straight into net."""

@@ -28,8 +28,8 @@ import sys
 import time
 import unittest
 
-from quellmark_e2e import (Emulator, delete_namespace, delete_stale_namespaces, devices_config, ip, namespaces,
-                           netns_prefix, run_namespace_tests, run_scan, SCAN)
+from quellmark_e2e import (add_namespaces, veth_link, delete_namespaces, delete_stale_namespaces, devices_config,
+                           Emulator, ip, netns_prefix, run_namespace_tests, run_scan, SCAN)
 
 PREFIX = "qmh-"
 RUN = f"{PREFIX}{os.getpid()}-"
@@ -75,21 +75,13 @@ while time.monotonic() < until:
 
 
 def delete_our_namespaces():
-    for name in (HOST, NET_A, NET_B):
-        if name in namespaces():
-            delete_namespace(name)
+    delete_namespaces(HOST, NET_A, NET_B)
 
 
 def build_topology():
-    for name in (HOST, NET_A, NET_B):
-        ip("netns", "add", name)
-        ip("-n", name, "link", "set", "lo", "up")
+    add_namespaces(HOST, NET_A, NET_B)
     for link, net, subnet in (("qma0", NET_A, 1), ("qmb0", NET_B, 2)):
-        ip("-n", HOST, "link", "add", link, "type", "veth", "peer", "name", "eth0", "netns", net)
-        ip("-n", HOST, "addr", "add", f"10.203.{subnet}.1/24", "dev", link)
-        ip("-n", net, "addr", "add", f"10.203.{subnet}.2/24", "dev", "eth0")
-        ip("-n", HOST, "link", "set", link, "up")
-        ip("-n", net, "link", "set", "eth0", "up")
+        veth_link(HOST, link, net, f"10.203.{subnet}.1", f"10.203.{subnet}.2")
     ip("-n", NET_A, "addr", "add", f"{HOSTILE}/24", "dev", "eth0")
 
 

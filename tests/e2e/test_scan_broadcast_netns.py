@@ -26,8 +26,8 @@ import subprocess
 import sys
 import unittest
 
-from quellmark_e2e import (Emulator, delete_namespace, delete_stale_namespaces, devices_config, ip, namespaces,
-                           run_namespace_tests, scan_interfaces)
+from quellmark_e2e import (add_namespaces, delete_namespaces, delete_stale_namespaces, devices_config,
+                           Emulator, ip, run_namespace_tests, scan_interfaces)
 
 PREFIX = "qm9-"
 RUN = f"{PREFIX}{os.getpid()}-"
@@ -38,9 +38,7 @@ G1 = {"description": "On the bridge", "model": "QM-1200 AV", "ip": "192.168.78.2
 
 
 def delete_our_namespaces():
-    for name in (HOST, NET_F, NET_G):
-        if name in namespaces():
-            delete_namespace(name)
+    delete_namespaces(HOST, NET_F, NET_G)
 
 
 def veth(host_link, host_address, net, peer):
@@ -51,9 +49,7 @@ def veth(host_link, host_address, net, peer):
 
 
 def build_topology():
-    for name in (HOST, NET_F, NET_G):
-        ip("netns", "add", name)
-        ip("-n", name, "link", "set", "lo", "up")
+    add_namespaces(HOST, NET_F, NET_G)
     veth("qmf0", "10.209.1.1/24", NET_F, "eth0")
     ip("-n", NET_F, "addr", "add", "192.168.77.2/24", "dev", "eth0")
     ip("-n", NET_F, "route", "add", "broadcast", "10.209.1.255", "dev", "eth0", "table", "local")

@@ -21,8 +21,9 @@ import os
 import sys
 import unittest
 
-from quellmark_e2e import (Emulator, delete_namespace, delete_stale_namespaces, devices_config, ip, namespaces, parse_probe,
-                           parse_table, run_namespace_tests, run_scan, scan_interfaces, veth_link)
+from quellmark_e2e import (add_namespaces, delete_namespaces, delete_stale_namespaces, devices_config,
+                           Emulator, parse_probe, parse_table, run_namespace_tests, run_scan,
+                           scan_interfaces, veth_link)
 
 PREFIX = "qme2e-"
 RUN = f"{PREFIX}{os.getpid()}-"
@@ -41,15 +42,11 @@ SHARED_VIA_B = {"description": "Shared, seen via B", "model": "QM-SHARED-B", "ip
 
 
 def delete_our_namespaces():
-    for name in (HOST, NET_A, NET_B):
-        if name in namespaces():
-            delete_namespace(name)
+    delete_namespaces(HOST, NET_A, NET_B)
 
 
 def build_topology():
-    for name in (HOST, NET_A, NET_B):
-        ip("netns", "add", name)
-        ip("-n", name, "link", "set", "lo", "up")
+    add_namespaces(HOST, NET_A, NET_B)
     for link, (net, host_address, device_address) in ADAPTERS.items():
         veth_link(HOST, link, net, host_address, device_address)
 

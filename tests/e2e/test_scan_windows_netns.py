@@ -26,8 +26,9 @@ import pathlib
 import sys
 import unittest
 
-from quellmark_e2e import (EMULATOR, SKIP_EXIT, Emulator, delete_namespace, delete_stale_namespaces, devices_config,
-                           ip, namespaces, run_namespace_tests, run_scan, veth_link)
+from quellmark_e2e import (add_namespaces, delete_namespaces, delete_stale_namespaces, devices_config,
+                           EMULATOR, Emulator, run_namespace_tests, run_scan, SKIP_EXIT,
+                           veth_link)
 from wine_prefix import NamespacePrefix, wine_available
 
 WINDOWS_BIN = pathlib.Path(os.environ.get("QUELLMARK_WINDOWS_BIN_DIR", "build-windows/bin"))
@@ -49,15 +50,11 @@ F1 = {"description": "Factory default", "model": "QM-500W", "ip": "192.168.79.2"
 
 
 def delete_our_namespaces():
-    for name in (HOST, NET_A, NET_B):
-        if name in namespaces():
-            delete_namespace(name)
+    delete_namespaces(HOST, NET_A, NET_B)
 
 
 def build_topology():
-    for name in (HOST, NET_A, NET_B):
-        ip("netns", "add", name)
-        ip("-n", name, "link", "set", "lo", "up")
+    add_namespaces(HOST, NET_A, NET_B)
     veth_link(HOST, "qmw0", NET_A, "10.211.1.1", "10.211.1.2")
     veth_link(HOST, "qmx0", NET_B, "10.211.2.1", "10.211.2.2")
 
