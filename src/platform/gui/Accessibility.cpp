@@ -428,6 +428,16 @@ void FocusListEntry(CWnd& entry) {
     WindowData::s_focusKept = previous;
 }
 
+void NotifyFocusReplaced(CWnd& focused) {
+    const WindowData* data = WindowData::Lookup(focused.m_hWnd);
+    if (!data || !data->widget || !QAccessible::isActive() || WindowData::s_focus != data->handle ||
+        !data->widget->isActiveWindow()) {
+        return;
+    }
+    QAccessibleEvent event(data->widget.data(), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
 void Announce(CWnd& window, std::u16string_view text) {
     WindowData* data = WindowData::Lookup(window.m_hWnd);
     if (!data) {

@@ -33,6 +33,10 @@ void SetAccessibleListCount(CWnd& owner, int count);
 // first control: the entry is read as one line with its place in the list, and keys act from it.
 void FocusListEntry(CWnd& entry);
 
+// The window that has the focus now stands for something else (its name changed under it):
+// readers read it again, as for a focus change. Nothing while the program is not active.
+void NotifyFocusReplaced(CWnd& focused);
+
 // Says `text` to the user without moving the focus, politely (after what is being read): a
 // notification object of the window shows with the text as its name.
 void Announce(CWnd& window, std::u16string_view text);

@@ -435,6 +435,7 @@ LRESULT CMainFrame::ApplyScanResult() {
     // the devices in another order, and a key pressed after it must act on the same device.
     // A row scrolled out of view holds no focus; the focus index still says where the user was.
     const int focusedRow = FocusedRow();
+    CWnd* const focusedBefore = CWnd::GetFocus();
     const int previousRow = focusedRow >= 0 ? focusedRow : CWnd::GetFocus() ? -1 : m_focusIndex;
     const bool entry = IsEntryFocused();
     const std::u16string mac = previousRow >= 0 && previousRow < m_rowCount
@@ -467,6 +468,12 @@ LRESULT CMainFrame::ApplyScanResult() {
     // The device the user was on is gone with all the others: rescan is where keys are useful.
     if (focusedRow >= 0 && m_rowCount == 0 && CWnd::GetFocus() == nullptr)
         m_rescan.SetFocus();
+    // The device the user was on is gone and the focus stayed on its row, which now shows another:
+    // that one is read out, as if the focus had moved to it.
+    const int nowFocused = FocusedRow();
+    if (focusedRow >= 0 && nowFocused >= 0 && CWnd::GetFocus() == focusedBefore &&
+        Row(nowFocused).EntryTexts()[kDisplayMacText] != mac)
+        NotifyFocusReplaced(*focusedBefore);
     AnnounceScanResult();
     return 1;
 }
