@@ -12,6 +12,7 @@ announces its outcome without moving the focus.
 
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -90,7 +91,7 @@ def devices_config(devices):
 
 
 class Events:
-    """AT-SPI events of some kinds, as the program sends them: (kind, role, name, detail1)."""
+    """AT-SPI events of some kinds, as the program sends them: (kind, role, name, detail1, source)."""
 
     def __init__(self, *kinds):
         self.seen = []
@@ -100,7 +101,7 @@ class Events:
 
     def note(self, event):
         try:
-            self.seen.append((event.type, role(event.source), event.source.name, event.detail1))
+            self.seen.append((event.type, role(event.source), event.source.name, event.detail1, event.source))
         except Exception:  # an object gone meanwhile
             pass
 
@@ -131,7 +132,8 @@ class GuiAccessibility(unittest.TestCase):
         cls.stop(cls.launcher)
 
     def setUp(self):
-        self.desktop = ds.Desktop(tray=False)
+        # With a tray host: the icon's popup is read too.
+        self.desktop = ds.Desktop(tray=True)
         self.addCleanup(self.desktop.close)
         self.desktop.env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         self.emulator = Emulator("--listen", "127.255.255.255", "--quiet",
@@ -294,11 +296,13 @@ class GuiAccessibility(unittest.TestCase):
         item = self.wait_focused(window, study)
         self.assertEqual((item.getIndexInParent(), item.parent.childCount), (0, 2))
 
-        # The focused device itself is gone: the nearest row takes the focus.
+        # The focused device itself is gone: the nearest row takes the focus, and is read out as
+        # if the focus had moved to it, since it stands for another device now.
         self.emulator.set_devices(devices_config(DEVICES[2:]))
-        announced, _ = self.rescan(window, events)
+        announced, seen = self.rescan(window, events)
         self.assertEqual(announced, ["1 device found"])
         self.wait_focused(window, garage)
+        self.assertIn(garage, [e[2] for e in seen if e[0].startswith("object:state-changed:focused") and e[3] == 1])
 
         # While another window is active a rescan moves no focus; back in the window the user is
         # on the same device, wherever the scan put it.
@@ -339,6 +343,61 @@ class GuiAccessibility(unittest.TestCase):
         while time.monotonic() < deadline and len(self.desktop.opened_urls()) < 2:
             time.sleep(0.05)
         self.assertEqual(self.desktop.opened_urls(), ["1 [http://192.0.2.22]", "1 [http://192.0.2.21]"])
+
+    def tray_icon_centre(self):
+        """The tray icon's centre on the screen: the program's small window inside the tray host."""
+        tree = subprocess.run(["xwininfo", "-root", "-tree"], env=self.desktop.env, capture_output=True,
+                              text=True).stdout
+        for match in re.finditer(r'"quellmark": \("quellmark" "quellmark"\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)',
+                                 tree):
+            width, height, x, y = (int(v) for v in match.groups())
+            if width < 64 and height < 64 and x >= 0:
+                return x + width // 2, y + height // 2
+        return None
+
+    def test_the_tray_popup_reads_as_a_menu(self):
+        program = self.desktop.start_quellmark()
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        self.assertIsNotNone(self.desktop.wait_window(TITLE), "no window")
+        self.assertIsNotNone(self.find_app())
+        deadline = time.monotonic() + 10
+        while (centre := self.tray_icon_centre()) is None and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if centre is None:
+            self.skipTest("no tray icon in the tray host")
+        # A popup is no child of the application (Qt leaves popups out of it): a reader meets it
+        # by the focus, which it takes when it opens and which follows the highlighted item.
+        events = Events("object:state-changed:focused")
+        self.addCleanup(events.close)
+        self.desktop.click(*centre, button=3)
+
+        def focused_source(wanted_role):
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                events.pump(0.1)
+                found = [e[4] for e in events.seen if e[1] == wanted_role and e[3] == 1]
+                if found:
+                    return found[-1]
+            return None
+
+        menu = focused_source("popup menu")
+        self.assertIsNotNone(menu, "the popup took no focus")
+        items = [menu.getChildAtIndex(i) for i in range(menu.childCount)]
+        self.assertEqual([(role(n), n.name) for n in items], [("menu item", "Open"), ("menu item", "Exit")])
+        self.assertEqual([n.getState().contains(pyatspi.STATE_IS_DEFAULT) for n in items], [True, False])
+        self.assertTrue(all(n.getState().contains(pyatspi.STATE_SENSITIVE) for n in items))
+        # The highlighted item is the focused one.
+        self.desktop.xdotool("key", "Down")
+        item = focused_source("menu item")
+        self.assertIsNotNone(item, "the highlighted item took no focus")
+        self.assertEqual(item.name, "Open")
+        self.assertEqual(item.getIndexInParent(), 0)
+        self.assertTrue(focused(items[0]))
+        self.assertFalse(focused(items[1]))
+        self.desktop.xdotool("key", "Escape")
+        time.sleep(0.5)
+        self.assertFalse(showing(menu))
+        self.assertIsNone(program.poll())
 
     def find_list(self, window):
         return next(n for n, _ in walk(window) if role(n) == "list")
