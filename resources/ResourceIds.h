@@ -79,6 +79,7 @@ inline constexpr unsigned kStrDeviceListName = 606;
 inline constexpr unsigned kStrScrollBarName = 607;
 inline constexpr unsigned kStrOneDeviceFound = 608;
 inline constexpr unsigned kStrDevicesFound = 609;
+inline constexpr unsigned kStrScanning = 610;
 
 // String table: font sizes, font keys and the title colour.
 inline constexpr unsigned kStrLabelPointSize = 1005;

@@ -60,6 +60,7 @@ DEVICES = [
     ("192.0.2.22", "02-51-4D-00-00-22", "QM-1200 AV", "Garage workshop"),
 ]
 TITLE = "Quellmark"
+SCANNING = "Scanning for devices"
 
 
 def walk(node, depth=0):
@@ -247,8 +248,8 @@ class GuiAccessibility(unittest.TestCase):
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
             events.pump(0.1)
-            notices = [e for e in events.seen[before:] if e[1] == "notification" and e[3] == 1]
-            if notices:
+            notices = [e[2] for e in events.seen[before:] if e[1] == "notification" and e[3] == 1]
+            if notices and notices[-1] != SCANNING:
                 events.pump(0.3)
                 return [e[2] for e in events.seen[before:] if e[1] == "notification" and e[3] == 1], \
                     events.seen[before:]
@@ -332,7 +333,9 @@ class GuiAccessibility(unittest.TestCase):
         # device, its connect button.
         self.wait_focused(window, "Rescan")
         self.emulator.set_devices(devices_config(DEVICES))
-        self.rescan(window, events)
+        # Rescan goes grey under the focus while it scans: that is said too.
+        announced, _ = self.rescan(window, events)
+        self.assertEqual(announced, [SCANNING, "3 devices found"])
         self.desktop.xdotool("key", "shift+Tab")
         self.wait_focused(window, "Connect to Garage workshop at 192.0.2.22")
         self.desktop.xdotool("key", "Return")

@@ -420,6 +420,9 @@ LRESULT CMainFrame::StartScan() {
         return 1; // skipped: passes never overlap, and the running one will refresh the rows
     Invalidate(TRUE);
     UpdateWindow();
+    // The button under the keyboard focus goes grey: a screen reader user is told why.
+    if (CWnd::GetFocus() == &m_rescan)
+        Announce(*this, LoadSkinText(res::kStrScanning));
     // Disabled before the worker starts, so the result can never come in ahead of it. When no
     // thread can be made the button stays disabled until a later scan from timer 3 has ended.
     m_rescan.EnableWindow(FALSE);
@@ -436,8 +439,8 @@ LRESULT CMainFrame::ApplyScanResult() {
     // A row scrolled out of view holds no focus; the focus index still says where the user was.
     const int focusedRow = FocusedRow();
     CWnd* const focusedBefore = CWnd::GetFocus();
-    const int previousRow = focusedRow >= 0 ? focusedRow : CWnd::GetFocus() ? -1 : m_focusIndex;
-    const bool entry = IsEntryFocused();
+    const int previousRow = focusedRow >= 0 ? focusedRow : focusedBefore ? -1 : m_focusIndex;
+    bool entry = IsEntryFocused();
     const std::u16string mac = previousRow >= 0 && previousRow < m_rowCount
                                    ? Row(previousRow).EntryTexts()[kDisplayMacText]
                                    : std::u16string();
@@ -452,7 +455,12 @@ LRESULT CMainFrame::ApplyScanResult() {
     m_rowCount = devices.DisplayCount;
     int focus = 0;
     if (previousRow >= 0 && m_rowCount > 0) {
-        focus = RowKeepingFocus(previousRow, mac);
+        const int listed = RowOfDevice(mac);
+        focus = listed >= 0 ? listed : std::clamp(previousRow, 0, m_rowCount - 1);
+        // The device the user was about to connect to is gone: they land in the list, on the
+        // nearest device, not on a button that would now open another one.
+        if (listed < 0 && focusedRow >= 0)
+            entry = true;
         // Someone who moves by keys is taken to the device; the list a pointer user sees stays put
         // and the focus goes to the nearest row in view.
         if (focusedRow >= 0 && IsFocusMarkShown())
@@ -478,14 +486,14 @@ LRESULT CMainFrame::ApplyScanResult() {
     return 1;
 }
 
-int CMainFrame::RowKeepingFocus(int previousRow, const std::u16string& mac) const {
-    if (!mac.empty()) {
-        for (int i = 0; i < m_rowCount; ++i) {
-            if (m_scan.Devices.DisplayEntries[static_cast<std::size_t>(i)].Texts[kDisplayMacText] == mac)
-                return i;
-        }
+int CMainFrame::RowOfDevice(const std::u16string& mac) const {
+    if (mac.empty())
+        return -1;
+    for (int i = 0; i < m_rowCount; ++i) {
+        if (m_scan.Devices.DisplayEntries[static_cast<std::size_t>(i)].Texts[kDisplayMacText] == mac)
+            return i;
     }
-    return std::clamp(previousRow, 0, m_rowCount - 1);
+    return -1;
 }
 
 void CMainFrame::AnnounceScanResult() {

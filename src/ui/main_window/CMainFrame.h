@@ -126,8 +126,8 @@ private:
     bool IsEntryFocused() const;
     // ShowRows, giving the focused row's panel itself the focus (entry) or its connect button.
     void PlaceRows(int focusIndex, bool entry);
-    // After a scan: the row the focus follows (its device by MAC, else the nearest row).
-    int RowKeepingFocus(int previousRow, const std::u16string& mac) const;
+    // After a scan: the row that lists the device with this MAC text, -1 for none.
+    int RowOfDevice(const std::u16string& mac) const;
     void AnnounceScanResult();
     void CreateEmptyListLabel();
     void UpdateEmptyListLabel();
