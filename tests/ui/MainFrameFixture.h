@@ -100,8 +100,7 @@ protected:
     }
 
     // A background scan from the rescan button, waited for.
-    template <typename Devices>
-    void Rescan(const Devices& devices) {
+    template <typename Devices> void Rescan(const Devices& devices) {
         NextScanFinds(devices);
         m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(res::kCtlRescan, BN_CLICKED), 0);
         m_frame->WaitForScan();

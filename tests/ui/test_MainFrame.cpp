@@ -312,7 +312,8 @@ TEST_F(MainFrameTest, AccessibleListScrollBarValueAndFocus) {
     EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 6);
 
     frame.Row(5).ConnectButton().SetFocus();
-    QAccessibleInterface* connect = QAccessible::queryAccessibleInterface(frame.Row(5).ConnectButton().Widget());
+    QAccessibleInterface* connect =
+        QAccessible::queryAccessibleInterface(frame.Row(5).ConnectButton().Widget());
     QApplication::setActiveWindow(frame.Widget());
     EXPECT_TRUE(connect->state().focused);
     QWidget box;

@@ -86,7 +86,9 @@ public:
         const auto it = std::find(m_entries.begin(), end, entry);
         return it == end ? -1 : static_cast<int>(it - m_entries.begin());
     }
-    bool Contains(HWND entry) const { return std::find(m_entries.begin(), m_entries.end(), entry) != m_entries.end(); }
+    bool Contains(HWND entry) const {
+        return std::find(m_entries.begin(), m_entries.end(), entry) != m_entries.end();
+    }
 
     QAccessible::Role role() const override { return QAccessible::List; }
     QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? m_name : QString(); }
@@ -404,7 +406,8 @@ void SetAccessibleList(CWnd& owner, std::u16string_view name, const std::vector<
             handles.push_back(entry->m_hWnd);
         }
     }
-    auto* list = new ListAccessible(owner.m_hWnd, QString::fromStdU16String(std::u16string(name)), std::move(handles));
+    auto* list =
+        new ListAccessible(owner.m_hWnd, QString::fromStdU16String(std::u16string(name)), std::move(handles));
     data->accessibleList = QAccessible::registerAccessibleInterface(list);
 }
 

@@ -27,7 +27,8 @@ public:
     MenuItemAccessible(PopupMenuWidget* popup, int item) : m_popup(popup), m_item(item) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
     }
 
     bool isValid() const override { return m_popup && Words() != nullptr; }

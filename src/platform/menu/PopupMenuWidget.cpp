@@ -211,7 +211,8 @@ void PopupMenuWidget::ReadWords() {
 }
 
 const TrackedMenuItem* PopupMenuWidget::ItemWords(int item) const {
-    if (item < 0 || static_cast<std::size_t>(item) >= m_words.size() || !m_words[static_cast<std::size_t>(item)]) {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_words.size() ||
+        !m_words[static_cast<std::size_t>(item)]) {
         return nullptr;
     }
     return &*m_words[static_cast<std::size_t>(item)];

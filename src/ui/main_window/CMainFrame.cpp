@@ -466,7 +466,8 @@ LRESULT CMainFrame::ApplyScanResult() {
         if (focusedRow >= 0 && IsFocusMarkShown())
             m_firstVisible = FirstVisibleShowing(focus, m_firstVisible);
         else if (focusedRow >= 0)
-            focus = std::clamp(focus, m_firstVisible, std::min(m_firstVisible + kVisibleRowCount, m_rowCount) - 1);
+            focus = std::clamp(focus, m_firstVisible,
+                               std::min(m_firstVisible + kVisibleRowCount, m_rowCount) - 1);
     }
     SetScrollRange(m_rowCount, m_firstVisible);
     SetAccessibleListCount(*this, m_rowCount);
@@ -640,9 +641,11 @@ bool CMainFrame::IsEntryFocused() const {
 bool CMainFrame::PressFocused() {
     CWnd* focus = CWnd::GetFocus();
     const int row = FocusedRow();
-    CWnd* button = row >= 0 ? &Row(row).ConnectButton()
-                   : (focus == &m_minimise || focus == &m_close || focus == &m_rescan) ? focus
-                                                                                         : nullptr;
+    CWnd* button = nullptr;
+    if (row >= 0)
+        button = &Row(row).ConnectButton();
+    else if (focus == &m_minimise || focus == &m_close || focus == &m_rescan)
+        button = focus;
     if (!button || !button->IsWindowEnabled())
         return false;
     // Posted: the click may end the window or open a box, which must not run inside the key.
