@@ -147,16 +147,27 @@ class GuiAccessibility(unittest.TestCase):
             process.terminate()
             process.wait(timeout=5)
 
-    def find_app(self, timeout=20):
+    def find_app(self, timeout=60):
+        """The program's window on the bus. The client library learns of a new application from a
+        signal, which it reads only while its main loop turns: turned here, since the tests share
+        one bus and each meets a program that came after the first. The program that a test
+        before left may still be listed for a while: it is passed over."""
+        context = GLib.MainContext.default()
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
+            while context.iteration(False):
+                pass
             desktop = pyatspi.Registry.getDesktop(0)
             for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.name == "quellmark":
+                try:
+                    app = desktop.getChildAtIndex(i)
+                    if app is None or app.name != "quellmark":
+                        continue
                     for frame in (app.getChildAtIndex(j) for j in range(app.childCount)):
                         if frame is not None and frame.name == TITLE:
                             return frame
+                except Exception:  # an application gone meanwhile
+                    continue
             time.sleep(0.2)
         return None
 
