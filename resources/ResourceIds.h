@@ -67,7 +67,8 @@ inline constexpr unsigned kStrListTitleRect = 305;
 inline constexpr unsigned kStrHeaderColor = 400;
 inline constexpr unsigned kStrListTitlePointSize = 500;
 
-// String table: accessible names, the empty list's texts, the box for a page that did not open.
+// String table: accessible names, the empty list's texts, the box for a page that did not open,
+// what a finished scan announces.
 inline constexpr unsigned kStrMinimiseName = 600;
 inline constexpr unsigned kStrCloseName = 601;
 inline constexpr unsigned kStrConnectName = 602;
@@ -75,6 +76,11 @@ inline constexpr unsigned kStrNothingScanned = 603;
 inline constexpr unsigned kStrNothingAnswered = 604;
 inline constexpr unsigned kStrOpenFailed = 605;
 inline constexpr unsigned kStrPortInUse = 606;
+inline constexpr unsigned kStrDeviceListName = 607;
+inline constexpr unsigned kStrScrollBarName = 608;
+inline constexpr unsigned kStrOneDeviceFound = 609;
+inline constexpr unsigned kStrDevicesFound = 610;
+inline constexpr unsigned kStrScanning = 611;
 
 // String table: font sizes, font keys and the title colour.
 inline constexpr unsigned kStrLabelPointSize = 1005;

@@ -159,8 +159,8 @@ class GuiLoopback(unittest.TestCase):
 
     def test_keyboard_only(self):
         """Without the pointer: the focus starts on the first row's connect button, Tab goes to the
-        second row's, Space opens exactly that device's page; Shift+Tab goes back. The focus mark
-        appears only once a key was pressed."""
+        second row's, Space opens exactly that device's page; Shift+Tab goes back; Enter presses too.
+        The focus mark appears only once a key was pressed."""
         d = self.desktop
         program = d.start_quellmark()
         self.addCleanup(lambda: program.poll() is None and program.kill())
@@ -194,11 +194,12 @@ class GuiLoopback(unittest.TestCase):
         self.wait_for(lambda: len(d.opened_urls()) == 2, "xdg-open for the first row")
         self.assertEqual(d.opened_urls()[1], "1 [http://192.0.2.20]")
 
-        # Enter and Escape still do nothing; the window stays.
+        # Escape does nothing; Enter presses the focused button, as Space does, and never ends the
+        # window.
         d.xdotool("key", "Escape", "Return")
-        time.sleep(0.3)
+        self.wait_for(lambda: len(d.opened_urls()) == 3, "xdg-open for Enter")
+        self.assertEqual(d.opened_urls()[2], "1 [http://192.0.2.20]")
         self.assertIsNone(program.poll())
-        self.assertEqual(len(d.opened_urls()), 2)
 
     def wait_for(self, check, what, timeout=10):
         deadline = time.monotonic() + timeout

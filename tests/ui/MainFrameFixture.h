@@ -75,9 +75,16 @@ protected:
 
     // The devices the next pass finds: 1 .. count.
     void NextScanFinds(int count) {
-        SocketScript script;
+        std::vector<int> devices;
         for (int i = 1; i <= count; ++i)
-            script.events.push_back(SocketEvent::Datagram(DeviceReply(i)));
+            devices.push_back(i);
+        NextScanFinds(devices);
+    }
+    // The devices the next pass finds, in this order.
+    void NextScanFinds(const std::vector<int>& devices) {
+        SocketScript script;
+        for (int device : devices)
+            script.events.push_back(SocketEvent::Datagram(DeviceReply(device)));
         m_sockets.Scripts.push_back(std::move(script));
     }
 
@@ -93,7 +100,7 @@ protected:
     }
 
     // A background scan from the rescan button, waited for.
-    void Rescan(int devices) {
+    template <typename Devices> void Rescan(const Devices& devices) {
         NextScanFinds(devices);
         m_frame->SendMessage(WM_COMMAND, MAKEWPARAM(res::kCtlRescan, BN_CLICKED), 0);
         m_frame->WaitForScan();

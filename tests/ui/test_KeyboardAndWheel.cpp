@@ -1,6 +1,7 @@
 // The main window used by keyboard and wheel: where the focus starts, the order Tab follows across
-// the buttons and the rows (scrolling a row into view), the list keys as the scroll bar's steps,
-// Space on a connect button, the wheel's steps, and the focus mark that only keyboard use shows.
+// the buttons and the rows (scrolling a row into view), the list keys between devices and as the
+// scroll bar's steps elsewhere, Space and Enter, the wheel's steps, and the focus mark that only
+// keyboard use shows.
 #include "MainFrameFixture.h"
 #include "platform/gui/FocusMark.h"
 #include "platform/gui/WheelSteps.h"
@@ -199,20 +200,76 @@ TEST_F(MainFrameTest, ListKeysAreTheScrollBarsSteps) {
         EXPECT_EQ(CWnd::GetFocus(), &frame.RescanButton()) << c.name << ": the focus moved";
     }
 
-    // A focused row that scrolls out of view hands the focus to the nearest row in view.
-    Scroll(SB_THUMBTRACK, 0);
-    frame.Row(0).SetFocus();
-    PressKey(frame, Qt::Key_PageDown);
-    EXPECT_EQ(frame.FirstVisibleIndex(), 2);
-    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(2).ConnectButton());
+    // Fewer than ten devices: the scroll bar is disabled and so are the keys outside the list.
+    frame.DestroyWindow();
+    m_frame.reset();
+    CMainFrame& few = OpenWindow(5);
+    few.RescanButton().SetFocus();
+    PressKey(few, Qt::Key_Down);
+    PressKey(few, Qt::Key_End);
+    EXPECT_EQ(few.FirstVisibleIndex(), 0);
+    EXPECT_EQ(CWnd::GetFocus(), &few.RescanButton());
+}
 
-    // Fewer than ten devices: the scroll bar is disabled and so are the keys.
+// In the list the list keys move between devices, as in any list, scrolling it to show the device,
+// which then holds the focus itself (not its connect button) and is read with its place.
+TEST_F(MainFrameTest, ListKeysMoveBetweenDevices) {
+    struct Case {
+        const char* name;
+        int key;
+        int rowAfter, firstAfter;
+    };
+    // 15 devices, from the first connect button on; each step starts where the one before ended.
+    const Case cases[] = {
+        {"down from a connect button", Qt::Key_Down, 1, 0},
+        {"up", Qt::Key_Up, 0, 0},
+        {"up at the top", Qt::Key_Up, 0, 0},
+        {"end", Qt::Key_End, 14, 5},
+        {"down at the bottom", Qt::Key_Down, 14, 5},
+        {"page up: ten devices", Qt::Key_PageUp, 4, 4},
+        {"up scrolls one row", Qt::Key_Up, 3, 3},
+        {"page down", Qt::Key_PageDown, 13, 4},
+        {"home", Qt::Key_Home, 0, 0},
+    };
+    CMainFrame& frame = OpenWindow(15);
+    ASSERT_EQ(CWnd::GetFocus(), &frame.Row(0).ConnectButton());
+    for (const Case& c : cases) {
+        PressKey(frame, c.key);
+        EXPECT_EQ(CWnd::GetFocus(), &frame.Row(c.rowAfter)) << c.name;
+        EXPECT_EQ(frame.FocusIndex(), c.rowAfter) << c.name;
+        EXPECT_EQ(frame.FirstVisibleIndex(), c.firstAfter) << c.name;
+        EXPECT_EQ(frame.ScrollBar().GetScrollPos(), std::min(c.firstAfter, 6)) << c.name;
+    }
+
+    // Tab goes from the device to its connect button, and on to the next device's.
+    PressKey(frame, Qt::Key_Tab);
+    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(0).ConnectButton());
+    PressKey(frame, Qt::Key_Tab);
+    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(1).ConnectButton());
+
+    // With fewer than ten devices, where the list cannot scroll, the keys still move.
     frame.DestroyWindow();
     m_frame.reset();
     CMainFrame& few = OpenWindow(5);
     PressKey(few, Qt::Key_Down);
+    PressKey(few, Qt::Key_Down);
+    EXPECT_EQ(CWnd::GetFocus(), &few.Row(2));
     PressKey(few, Qt::Key_End);
+    EXPECT_EQ(CWnd::GetFocus(), &few.Row(4));
     EXPECT_EQ(few.FirstVisibleIndex(), 0);
+}
+
+// Enter presses the focused button, a device's connect button from the device itself; Space on a
+// device too. Neither ends the window.
+TEST_F(MainFrameTest, EnterAndSpaceOnADeviceOpenIt) {
+    RecordingOpener opener;
+    CMainFrame& frame = OpenWindow(3);
+    PressKey(frame, Qt::Key_Down);
+    PressKey(frame, Qt::Key_Down);
+    ASSERT_EQ(CWnd::GetFocus(), &frame.Row(2));
+    PressKey(frame, Qt::Key_Return);
+    EXPECT_EQ(opener.WaitForFirst(), "http://192.0.2.3");
+    EXPECT_TRUE(frame.IsWindowVisible());
 }
 
 TEST_F(MainFrameTest, SpaceOnAFocusedConnectButtonOpensThatDevice) {

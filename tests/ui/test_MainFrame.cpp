@@ -3,8 +3,12 @@
 #include "MainFrameFixture.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/gui/Accessibility.h"
+#include "platform/gui/FocusMark.h"
 #include "ui/main_window/MainWindowMessages.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
@@ -218,6 +222,109 @@ TEST_F(MainFrameTest, ASmallerScanAfterALargerOneShowsTheNewDevicesFromTheTop) {
     EXPECT_EQ(frame.ScrollBar().GetScrollPos(), 3);
 }
 
+// A rescan keeps the focus on the device the user is on, found again by its MAC wherever the scan
+// lists it, on the same kind of stop (the device or its connect button); a device that is gone
+// leaves it on the nearest device itself (never on a button that would open another one), and no
+// devices at all on rescan.
+TEST_F(MainFrameTest, ARescanKeepsTheFocusOnTheSameDevice) {
+    CMainFrame& frame = OpenWindow(3);
+    FocusListEntry(frame.Row(1)); // device 2
+    Rescan(std::vector<int>{1, 2, 3});
+    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(1));
+    Rescan(std::vector<int>{2, 3});
+    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(0));
+    frame.Row(1).ConnectButton().SetFocus(); // device 3
+    Rescan(std::vector<int>{4, 1, 2, 3});
+    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(3).ConnectButton());
+    EXPECT_EQ(frame.FocusIndex(), 3);
+    Rescan(std::vector<int>{4, 1});
+    EXPECT_EQ(CWnd::GetFocus(), &frame.Row(1));
+    frame.CloseButton().SetFocus();
+    Rescan(std::vector<int>{1, 4});
+    EXPECT_EQ(CWnd::GetFocus(), &frame.CloseButton());
+    FocusListEntry(frame.Row(0));
+    Rescan(0);
+    EXPECT_EQ(CWnd::GetFocus(), &frame.RescanButton());
+
+    // Twenty-seven devices, device 4 moved from row 3 to row 15: a keyboard user is taken to it;
+    // a pointer user's list stays where it was and the nearest row in view takes the focus.
+    std::vector<int> moved;
+    for (int i = 101; i <= 112; ++i)
+        moved.push_back(i);
+    for (int i = 1; i <= 15; ++i)
+        moved.push_back(i);
+    for (bool keyboard : {true, false}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "pointer");
+        Rescan(15);
+        Scroll(SB_THUMBTRACK, 0);
+        FocusListEntry(frame.Row(3));
+        keyboard ? NoteKeyboardNavigation() : NotePointerPress();
+        Rescan(moved);
+        EXPECT_EQ(CWnd::GetFocus(), &frame.Row(keyboard ? 15 : 9));
+        EXPECT_EQ(frame.FirstVisibleIndex(), keyboard ? 6 : 0);
+        EXPECT_EQ(frame.ScrollBar().GetScrollPos(), frame.FirstVisibleIndex());
+    }
+}
+
+// What a screen reader is given: the rows as one list holding the listed devices only, each item
+// knowing its list and place; the scroll bar's position as its value; the focus reported only
+// where the user is (not while another window of the program, a message box, is active).
+TEST_F(MainFrameTest, AccessibleListScrollBarValueAndFocus) {
+    CMainFrame& frame = OpenWindow(15);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frame.Widget());
+    ASSERT_NE(window, nullptr);
+    const auto findRole = [window](QAccessible::Role wanted) -> QAccessibleInterface* {
+        for (int i = 0; i < window->childCount(); ++i) {
+            if (window->child(i)->role() == wanted)
+                return window->child(i);
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* list = findRole(QAccessible::List);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), "Devices");
+    EXPECT_EQ(list->childCount(), 15);
+    EXPECT_EQ(list->parent(), window);
+    EXPECT_EQ(window->indexOfChild(list), window->childCount() - 1);
+    QAccessibleInterface* item = list->child(12); // scrolled out of view: listed, not shown
+    EXPECT_EQ(item->role(), QAccessible::ListItem);
+    EXPECT_EQ(item->text(QAccessible::Name), "Device 13, QM-13, 192.0.2.13, 02-51-4D-00-00-0D");
+    EXPECT_EQ(item->parent(), list);
+    EXPECT_EQ(list->indexOfChild(item), 12);
+    EXPECT_TRUE(item->state().invisible);
+    EXPECT_FALSE(list->child(2)->state().invisible);
+    EXPECT_TRUE(list->child(2)->state().focusable);
+    // No row panel stands anywhere else in the tree.
+    for (int i = 0; i < window->childCount(); ++i)
+        EXPECT_NE(window->child(i)->role(), QAccessible::ListItem);
+    Rescan(4);
+    EXPECT_EQ(list->childCount(), 4);
+    EXPECT_EQ(list->child(4), nullptr);
+
+    Rescan(15);
+    Scroll(SB_THUMBTRACK, 4);
+    QAccessibleInterface* bar = findRole(QAccessible::ScrollBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(QAccessible::Name), "Scroll through the devices");
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 4);
+    EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 0);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 6);
+
+    frame.Row(5).ConnectButton().SetFocus();
+    QAccessibleInterface* connect =
+        QAccessible::queryAccessibleInterface(frame.Row(5).ConnectButton().Widget());
+    QApplication::setActiveWindow(frame.Widget());
+    EXPECT_TRUE(connect->state().focused);
+    QWidget box;
+    box.show();
+    QApplication::setActiveWindow(&box);
+    EXPECT_FALSE(connect->state().focused);
+    box.hide();
+    QApplication::setActiveWindow(frame.Widget());
+    EXPECT_TRUE(connect->state().focused);
+}
+
 TEST_F(MainFrameTest, TimerThreeStartsABackgroundScan) {
     CMainFrame& frame = OpenWindow(2);
     EXPECT_TRUE(frame.IsTimerRunning(CMainFrame::kRescanTimer));
@@ -228,26 +335,46 @@ TEST_F(MainFrameTest, TimerThreeStartsABackgroundScan) {
     EXPECT_TRUE(frame.IsTimerRunning(CMainFrame::kRescanTimer));
 }
 
-TEST_F(MainFrameTest, EnterEscapeAndF1DoNothing) {
+// Escape and F1 do nothing and Enter never ends the window; Enter presses the focused button, once
+// however long it is held, and nothing where no button has the focus.
+TEST_F(MainFrameTest, EscapeAndF1DoNothingAndEnterPressesOnlyAButton) {
     CMainFrame& frame = OpenWindow(3);
-    for (UINT key : {VK_RETURN, VK_ESCAPE, VK_F1}) {
+    const auto key = [](CWnd& target, UINT vk, bool repeated = false) {
+        MSG msg;
+        msg.hwnd = target.GetSafeHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
+        msg.lParam = repeated ? (LPARAM{1} << 30) | 1 : 1;
+        return DispatchInputMessage(&msg);
+    };
+    frame.TitleLabel().SetFocus();
+    for (UINT vk : {VK_RETURN, VK_ESCAPE, VK_F1}) {
         for (CWnd* target : {static_cast<CWnd*>(&frame), static_cast<CWnd*>(&frame.Row(0)),
-                             static_cast<CWnd*>(&frame.RescanButton())}) {
-            MSG msg;
-            msg.hwnd = target->GetSafeHwnd();
-            msg.message = WM_KEYDOWN;
-            msg.wParam = key;
-            EXPECT_TRUE(DispatchInputMessage(&msg)) << key;
-        }
+                             static_cast<CWnd*>(&frame.RescanButton())})
+            EXPECT_TRUE(key(*target, vk)) << vk;
     }
+    QApplication::processEvents();
     EXPECT_TRUE(frame.IsWindow());
     EXPECT_TRUE(frame.IsWindowVisible());
+    EXPECT_FALSE(frame.IsScanning());
 
     MSG other;
     other.hwnd = frame.GetSafeHwnd();
     other.message = WM_KEYDOWN;
     other.wParam = 'A';
     EXPECT_FALSE(DispatchInputMessage(&other));
+
+    // On rescan: a held Enter presses it once, a new press again.
+    frame.RescanButton().SetFocus();
+    NextScanFinds(4);
+    EXPECT_TRUE(key(frame.RescanButton(), VK_RETURN, true));
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.IsScanning());
+    EXPECT_TRUE(key(frame.RescanButton(), VK_RETURN));
+    QApplication::processEvents();
+    frame.WaitForScan();
+    EXPECT_EQ(frame.RowCount(), 4);
+    EXPECT_TRUE(frame.IsWindowVisible());
 }
 
 // Hidden where a notification icon can bring it back; the offscreen platform has no notification

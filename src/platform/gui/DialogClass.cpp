@@ -21,7 +21,9 @@ bool DialogClass::DefProc(CWnd& wnd, UINT message, WPARAM, LPARAM, LRESULT* resu
     case WM_SETFOCUS:
         // A child dialog is a group of controls, not a control: like the platform's dialog
         // manager it hands the focus on to its first tab stop, which keys can then act on.
-        if (WindowData* data = WindowData::Lookup(wnd.m_hWnd); data && data->IsChild()) {
+        // A list entry given the focus for itself keeps it.
+        if (WindowData* data = WindowData::Lookup(wnd.m_hWnd);
+            data && data->IsChild() && WindowData::s_focusKept != wnd.m_hWnd) {
             for (WindowData* child : data->children) {
                 if ((child->style & WS_TABSTOP) && (child->style & WS_VISIBLE) &&
                     !(child->style & WS_DISABLED) && child->owner) {

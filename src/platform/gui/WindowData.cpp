@@ -2,6 +2,7 @@
 
 #include "platform/gdi/DeviceRatio.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/MessageDispatcher.h"
 #include "platform/gui/WindowClass.h"
 #include "platform/gui/WindowWidget.h"
@@ -22,12 +23,14 @@ std::uintptr_t g_nextHandle = 0x10010;
 } // namespace
 
 HWND WindowData::s_focus = nullptr;
+HWND WindowData::s_focusKept = nullptr;
 HWND WindowData::s_capture = nullptr;
 
 WindowData::WindowData(HWND h, std::u16string_view name)
     : handle(h), className(name), windowClass(MakeWindowClass(name)) {}
 
 WindowData::~WindowData() {
+    ReleaseWindowAccessibility(*this);
     for (auto& [id, timer] : timers) {
         timer->stop();
         timer->deleteLater();

@@ -72,6 +72,10 @@ public:
     // What assistive technology and the tooltip service read (empty: nothing set).
     std::u16string accessibleName;
     int accessibleRole = 0;
+    // The objects assistive technology sees beside the windows: a list made of child windows and
+    // a notification that announces (ids of Qt's accessibility cache; 0: none made).
+    unsigned accessibleList = 0;
+    unsigned accessibleNotice = 0;
     std::u16string toolTip;
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
@@ -98,6 +102,9 @@ public:
 
     // Session state of the user-interface thread.
     static HWND s_focus;
+    // A child dialog that is being given the focus for itself: it keeps it instead of handing it
+    // on to its first control.
+    static HWND s_focusKept;
     static HWND s_capture;
 
 private:

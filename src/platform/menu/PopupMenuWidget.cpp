@@ -7,7 +7,9 @@
 #include "platform/gdi/TextCapture.h"
 #include "platform/gui/CWnd.h"
 #include "platform/menu/MenuRegistry.h"
+#include "platform/menu/PopupMenuAccessible.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -127,6 +129,7 @@ BOOL PopupMenuWidget::Track(HMENU menu, UINT flags, POINT at, CWnd* owner) {
         popup->PlaceAt(state.openedAt, flags);
         popup->show();
         popup->activateWindow();
+        NotifyMenuOpened(*popup);
         if (std::function<void()> step = std::exchange(NextShowStep(), nullptr)) {
             QTimer::singleShot(0, &loop, std::move(step));
         }
@@ -165,8 +168,18 @@ std::optional<TrackedMenu> CaptureTrackedMenu(const std::function<void()>& actio
     return described;
 }
 
-std::vector<TrackedMenuItem> PopupMenuWidget::Describe() {
+std::vector<TrackedMenuItem> PopupMenuWidget::Describe() const {
     std::vector<TrackedMenuItem> items;
+    for (const std::optional<TrackedMenuItem>& words : m_words) {
+        if (words) {
+            items.push_back(*words);
+        }
+    }
+    return items;
+}
+
+void PopupMenuWidget::ReadWords() {
+    m_words.clear();
     for (std::size_t i = 0;; ++i) {
         const MenuRecord* record = menu_registry::Find(m_menu);
         if (!record || i >= record->items.size()) {
@@ -175,6 +188,7 @@ std::vector<TrackedMenuItem> PopupMenuWidget::Describe() {
         const MenuItem item = record->items[i];
         // Only owner-drawn items take room in the popup; the others are not shown there either.
         if ((item.flags & MF_OWNERDRAW) == 0) {
+            m_words.emplace_back();
             continue;
         }
         TrackedMenuItem entry;
@@ -192,9 +206,16 @@ std::vector<TrackedMenuItem> PopupMenuWidget::Describe() {
                 entry.bold = words.Runs().front().bold;
             }
         }
-        items.push_back(std::move(entry));
+        m_words.emplace_back(std::move(entry));
     }
-    return items;
+}
+
+const TrackedMenuItem* PopupMenuWidget::ItemWords(int item) const {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_words.size() ||
+        !m_words[static_cast<std::size_t>(item)]) {
+        return nullptr;
+    }
+    return &*m_words[static_cast<std::size_t>(item)];
 }
 
 void PopupMenuWidget::OnNextShowForTesting(std::function<void()> step) {
@@ -212,13 +233,20 @@ PopupMenuWidget::PopupMenuWidget(HMENU menu, Tracking* tracking)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     CurrentPopup() = this;
+    InstallPopupMenuAccessibility();
     Measure();
     Render();
+    ReadWords();
 }
 
 PopupMenuWidget::~PopupMenuWidget() {
     if (CurrentPopup() == this) {
         CurrentPopup() = nullptr;
+    }
+    for (unsigned id : m_accessibleItemIds) {
+        if (id) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
     }
 }
 
@@ -399,6 +427,7 @@ void PopupMenuWidget::SetHot(int item) {
     DrawItem(previous);
     DrawItem(m_hot);
     update();
+    NotifyMenuItemFocused(*this, m_hot);
 }
 
 // Up and Down walk the items that can be highlighted, round the ends.

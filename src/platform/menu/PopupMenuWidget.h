@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CWnd;
@@ -31,6 +32,14 @@ public:
     HMENU Menu() const { return m_menu; }
     const QImage& Picture() const { return m_surface; }
 
+    // What assistive technology reads: the items (by their index in the menu) and the words of
+    // each one the popup shows (none for the others), read when the popup opened; choosing one as
+    // a click on it would.
+    int ItemCount() const { return static_cast<int>(m_itemRects.size()); }
+    const TrackedMenuItem* ItemWords(int item) const;
+    void ChooseItem(int item) { Choose(item); }
+    std::vector<unsigned>& AccessibleItemIds() { return m_accessibleItemIds; }
+
     ~PopupMenuWidget() override;
 
 protected:
@@ -47,7 +56,8 @@ private:
     PopupMenuWidget(HMENU menu, Tracking* tracking);
 
     // The items as shown, each owner-drawn one drawn once more to read its words.
-    std::vector<TrackedMenuItem> Describe();
+    std::vector<TrackedMenuItem> Describe() const;
+    void ReadWords();
     void Measure();
     void Render();
     void DrawItem(int item);
@@ -66,4 +76,6 @@ private:
     std::vector<RECT> m_itemRects;
     QImage m_surface;
     int m_hot = -1;
+    std::vector<std::optional<TrackedMenuItem>> m_words;
+    std::vector<unsigned> m_accessibleItemIds;
 };

@@ -24,6 +24,8 @@
 #include "ui/tray/TrayCommands.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 RECT HeaderRect;
 RECT BodyRect;
@@ -102,8 +104,15 @@ BOOL CMainFrame::OnInitDialog() {
     m_tray.AddTrayIcon(this, UM_TRAY_NOTIFY, title, m_icon);
     SetWindowText(title);
 
-    for (CRemDev& row : m_rows)
+    std::vector<CWnd*> entries;
+    for (CRemDev& row : m_rows) {
         row.Create(this);
+        entries.push_back(&row);
+    }
+    // Screen readers see the rows as one list holding the listed devices, and the scroll bar by
+    // its name and position.
+    SetAccessibleList(*this, LoadSkinText(res::kStrDeviceListName), entries);
+    SetAccessibleName(m_scrollBar, LoadSkinText(res::kStrScrollBarName));
 
     // The face is composed from these two as soon as the window shows; decoded now, while the
     // first pass waits for replies, they do not hold the window back after it.
@@ -123,6 +132,7 @@ BOOL CMainFrame::OnInitDialog() {
             m_scan.Devices.DisplayEntries[static_cast<std::size_t>(i)]);
     SetScrollRange(m_scan.Devices.DisplayCount, 0);
     m_rowCount = m_scan.Devices.DisplayCount;
+    SetAccessibleListCount(*this, m_rowCount);
     ShowRows(0);
     UpdateEmptyListLabel();
     // The focus starts where a key is useful: the first device's connect button (ShowRows gave
@@ -361,6 +371,11 @@ void CMainFrame::CenterAndShow() {
 }
 
 LRESULT CMainFrame::ShowRows(int focusIndex) {
+    PlaceRows(focusIndex, IsEntryFocused());
+    return 0;
+}
+
+void CMainFrame::PlaceRows(int focusIndex, bool entry) {
     const int focus = ClampFocusIndex(focusIndex, m_rowCount);
     // A keyboard user who stands on one of the window's own buttons stays there: a scroll or a
     // finished scan must not move the focus under a key about to be pressed.
@@ -376,14 +391,18 @@ LRESULT CMainFrame::ShowRows(int focusIndex) {
         }
         row.ShowWindow(SW_SHOWNORMAL);
         row.EnableWindow(TRUE);
-        if (i == focus && !focusOnButton)
-            row.SetFocus();
+        // Focusing what has the focus already would have it read out again.
+        if (i == focus && !focusOnButton) {
+            if (entry && CWnd::GetFocus() != &row)
+                FocusListEntry(row);
+            else if (!entry && CWnd::GetFocus() != &row.ConnectButton())
+                row.SetFocus();
+        }
         row.ResetLook();
         row.MoveWindow(m_rowLeft, y, m_rowWidth, m_rowHeight, TRUE);
         y += m_rowHeight;
     }
     m_focusIndex = focus;
-    return 0;
 }
 
 void CMainFrame::OnVScroll(UINT code, UINT pos, CScrollBar* pScrollBar) {
@@ -404,6 +423,9 @@ LRESULT CMainFrame::StartScan() {
         return 1; // skipped: passes never overlap, and the running one will refresh the rows
     Invalidate(TRUE);
     UpdateWindow();
+    // The button under the keyboard focus goes grey: a screen reader user is told why.
+    if (CWnd::GetFocus() == &m_rescan)
+        Announce(*this, LoadSkinText(res::kStrScanning));
     // Disabled before the worker starts, so the result can never come in ahead of it. When no
     // thread can be made the button stays disabled until a later scan from timer 3 has ended.
     m_rescan.EnableWindow(FALSE);
@@ -415,6 +437,17 @@ LRESULT CMainFrame::StartScan() {
 LRESULT CMainFrame::ApplyScanResult() {
     if (m_closing)
         return 1;
+    // The focus stays with the device the user is on, not with the row's place: a rescan may list
+    // the devices in another order, and a key pressed after it must act on the same device.
+    // A row scrolled out of view holds no focus; the focus index still says where the user was.
+    const int focusedRow = FocusedRow();
+    CWnd* const focusedBefore = CWnd::GetFocus();
+    const int previousRow = focusedRow >= 0 ? focusedRow : focusedBefore ? -1 : m_focusIndex;
+    bool entry = IsEntryFocused();
+    const std::u16string mac = previousRow >= 0 && previousRow < m_rowCount
+                                   ? Row(previousRow).EntryTexts()[kDisplayMacText]
+                                   : std::u16string();
+
     const DeviceTable& devices = m_scan.Devices;
     for (int i = 0; i < kRowPanelCount; ++i)
         m_rows[static_cast<std::size_t>(i)].SetDeviceEntry(
@@ -422,12 +455,67 @@ LRESULT CMainFrame::ApplyScanResult() {
     // A scan that found fewer devices brings the first visible row back into range; otherwise the
     // list would show nothing (or a few rows) with the devices hidden above it.
     m_firstVisible = FirstVisibleAfterScan(m_firstVisible, m_rowCount, devices.DisplayCount);
-    SetScrollRange(devices.DisplayCount, m_firstVisible);
     m_rowCount = devices.DisplayCount;
-    ShowRows(0);
+    int focus = 0;
+    if (previousRow >= 0 && m_rowCount > 0) {
+        const int listed = RowOfDevice(mac);
+        focus = listed >= 0 ? listed : std::clamp(previousRow, 0, m_rowCount - 1);
+        // The device the user was about to connect to is gone: they land in the list, on the
+        // nearest device, not on a button that would now open another one.
+        if (listed < 0 && focusedRow >= 0)
+            entry = true;
+        // Someone who moves by keys is taken to the device; the list a pointer user sees stays put
+        // and the focus goes to the nearest row in view.
+        if (focusedRow >= 0 && IsFocusMarkShown())
+            m_firstVisible = FirstVisibleShowing(focus, m_firstVisible);
+        else if (focusedRow >= 0)
+            focus = std::clamp(focus, m_firstVisible,
+                               std::min(m_firstVisible + kVisibleRowCount, m_rowCount) - 1);
+    }
+    SetScrollRange(m_rowCount, m_firstVisible);
+    SetAccessibleListCount(*this, m_rowCount);
+    PlaceRows(focus, entry);
     UpdateEmptyListLabel();
     m_rescan.EnableWindow(TRUE);
+    // The device the user was on is gone with all the others: rescan is where keys are useful.
+    if (focusedRow >= 0 && m_rowCount == 0 && CWnd::GetFocus() == nullptr)
+        m_rescan.SetFocus();
+    // The device the user was on is gone and the focus stayed on its row, which now shows another:
+    // that one is read out, as if the focus had moved to it.
+    const int nowFocused = FocusedRow();
+    if (focusedRow >= 0 && nowFocused >= 0 && CWnd::GetFocus() == focusedBefore &&
+        Row(nowFocused).EntryTexts()[kDisplayMacText] != mac)
+        NotifyFocusReplaced(*focusedBefore);
+    AnnounceScanResult();
     return 1;
+}
+
+int CMainFrame::RowOfDevice(const std::u16string& mac) const {
+    if (mac.empty())
+        return -1;
+    for (int i = 0; i < m_rowCount; ++i) {
+        if (m_scan.Devices.DisplayEntries[static_cast<std::size_t>(i)].Texts[kDisplayMacText] == mac)
+            return i;
+    }
+    return -1;
+}
+
+void CMainFrame::AnnounceScanResult() {
+    // Said without moving the focus: the count, or why the list is empty.
+    if (m_rowCount == 0) {
+        Announce(*this, m_emptyList.IsWindow() ? m_emptyList.GetWindowText() : std::u16string());
+        return;
+    }
+    if (m_rowCount == 1) {
+        Announce(*this, LoadSkinText(res::kStrOneDeviceFound));
+        return;
+    }
+    std::u16string text = LoadSkinText(res::kStrDevicesFound);
+    const std::size_t at = text.find(u"%1");
+    const std::string count = std::to_string(m_rowCount);
+    if (at != std::u16string::npos)
+        text.replace(at, 2, std::u16string(count.begin(), count.end()));
+    Announce(*this, text);
 }
 
 void CMainFrame::WaitForScan() {
@@ -493,13 +581,30 @@ void CMainFrame::ReleaseAdapterTable() {
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
     // Enter and Escape never end the dialog and F1 never asks for help, whichever control has
-    // the focus.
-    if (pMsg->message == WM_KEYDOWN &&
-        (pMsg->wParam == VK_F1 || pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    // the focus. Enter presses the focused button (a device's: its connect button), as it does
+    // everywhere on the desktop; held down, it presses once.
+    const bool repeated = (pMsg->lParam & (LPARAM{1} << 30)) != 0;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        if (!repeated)
+            PressFocused();
         return TRUE;
+    }
+    if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_F1 || pMsg->wParam == VK_ESCAPE))
+        return TRUE;
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_SPACE && IsEntryFocused()) {
+        // Space on a device acts as on its connect button.
+        if (!repeated)
+            PressFocused();
+        return TRUE;
+    }
     if (pMsg->message == WM_KEYDOWN) {
         switch (pMsg->wParam) {
         case VK_TAB:
+            // From a device, Tab goes on to its connect button.
+            if (IsEntryFocused() && GetKeyState(VK_SHIFT) >= 0) {
+                Row(FocusedRow()).ConnectButton().SetFocus();
+                return TRUE;
+            }
             MoveFocusToStop(NextFocusStop(FocusedStop(), m_rowCount, m_rescan.IsWindowEnabled() != FALSE,
                                           GetKeyState(VK_SHIFT) < 0));
             return TRUE;
@@ -509,13 +614,88 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         case VK_NEXT:
         case VK_HOME:
         case VK_END:
-            ScrollByKey(static_cast<UINT>(pMsg->wParam));
+            if (!MoveInListByKey(static_cast<UINT>(pMsg->wParam)))
+                ScrollByKey(static_cast<UINT>(pMsg->wParam));
             return TRUE;
         default:
             break;
         }
     }
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+int CMainFrame::FocusedRow() const {
+    const CWnd* focus = CWnd::GetFocus();
+    if (!focus)
+        return -1;
+    for (int i = 0; i < m_rowCount; ++i) {
+        CRemDev& row = const_cast<CMainFrame*>(this)->Row(i);
+        if (focus == &row || focus == &row.ConnectButton())
+            return i;
+    }
+    return -1;
+}
+
+bool CMainFrame::IsEntryFocused() const {
+    const int row = FocusedRow();
+    return row >= 0 && CWnd::GetFocus() == &const_cast<CMainFrame*>(this)->Row(row);
+}
+
+bool CMainFrame::PressFocused() {
+    CWnd* focus = CWnd::GetFocus();
+    const int row = FocusedRow();
+    CWnd* button = nullptr;
+    if (row >= 0)
+        button = &Row(row).ConnectButton();
+    else if (focus == &m_minimise || focus == &m_close || focus == &m_rescan)
+        button = focus;
+    if (!button || !button->IsWindowEnabled())
+        return false;
+    // Posted: the click may end the window or open a box, which must not run inside the key.
+    ::PostMessage(button->m_hWnd, BM_CLICK, 0, 0);
+    return true;
+}
+
+bool CMainFrame::MoveInListByKey(UINT virtualKey) {
+    // In the list the keys move between devices, as in any list: one up or down, a page of ten,
+    // the first or the last; the list scrolls to show the device, which gets the focus itself.
+    const int row = FocusedRow();
+    if (row < 0)
+        return false;
+    int target = row;
+    switch (virtualKey) {
+    case VK_UP:
+        target = row - 1;
+        break;
+    case VK_DOWN:
+        target = row + 1;
+        break;
+    case VK_PRIOR:
+        target = row - kVisibleRowCount;
+        break;
+    case VK_NEXT:
+        target = row + kVisibleRowCount;
+        break;
+    case VK_HOME:
+        target = 0;
+        break;
+    case VK_END:
+        target = m_rowCount - 1;
+        break;
+    default:
+        return false;
+    }
+    FocusDevice(std::clamp(target, 0, m_rowCount - 1));
+    return true;
+}
+
+void CMainFrame::FocusDevice(int row) {
+    const int first = FirstVisibleShowing(row, m_firstVisible);
+    if (first != m_firstVisible) {
+        m_firstVisible = first;
+        m_scrollBar.SetScrollPos(first, TRUE);
+    }
+    PlaceRows(row, true);
 }
 
 int CMainFrame::FocusedStop() const {

@@ -113,10 +113,22 @@ private:
     void LayoutButtons();
     void LayoutLabels();
     void SetScrollRange(int count, int position);
-    // Keyboard use of the window: Tab through the buttons and rows, the list keys as scroll steps.
+    // Keyboard use of the window: Tab through the buttons and rows; in the list the list keys
+    // move between devices, elsewhere they are scroll steps.
     int FocusedStop() const;
     void MoveFocusToStop(int stop);
     void ScrollByKey(UINT virtualKey);
+    bool MoveInListByKey(UINT virtualKey);
+    void FocusDevice(int row);
+    bool PressFocused();
+    // The row whose panel or connect button has the focus, -1 for none.
+    int FocusedRow() const;
+    bool IsEntryFocused() const;
+    // ShowRows, giving the focused row's panel itself the focus (entry) or its connect button.
+    void PlaceRows(int focusIndex, bool entry);
+    // After a scan: the row that lists the device with this MAC text, -1 for none.
+    int RowOfDevice(const std::u16string& mac) const;
+    void AnnounceScanResult();
     void CreateEmptyListLabel();
     void UpdateEmptyListLabel();
     // Cancels a running pass and waits for it, serving its hand-over meanwhile. Final: no pass
