@@ -44,8 +44,8 @@ struct ScanPass::Step {
     std::unique_ptr<DatagramSocket> socket;
     Clock::time_point deadline;
     Clock::time_point limit; // the latest the step may end, replies or not
-    std::vector<std::uint32_t> senders; // every address that a reply came from, in arrival order
-    std::vector<Taken> replies;         // accepted, in arrival order
+    std::size_t senders = 0;    // the addresses that replies came from
+    std::vector<Taken> replies; // accepted, in arrival order
     bool active = true;
 };
 
@@ -319,8 +319,9 @@ void ScanPass::TakeDatagram(Step& step, std::span<const std::uint8_t, kReplySize
     // one per reply, while one host that makes up replies counts once however many it sends. No
     // sender can have more than a full table of devices stored, so more are not kept.
     const auto fromSender = [&](const Taken& taken) { return taken.sourceNet == received.sourceNet; };
-    if (static_cast<std::size_t>(std::count_if(step.replies.begin(), step.replies.end(), fromSender)) >=
-        kMaxDevices) {
+    const auto ofThisSender =
+        static_cast<std::size_t>(std::count_if(step.replies.begin(), step.replies.end(), fromSender));
+    if (ofThisSender >= kMaxDevices) {
         Ignore(length, IgnoreReason::SenderFull);
         return;
     }
@@ -328,10 +329,7 @@ void ScanPass::TakeDatagram(Step& step, std::span<const std::uint8_t, kReplySize
     std::copy(buffer.begin(), buffer.end(), taken.reply.begin());
     taken.sourceNet = received.sourceNet;
     step.deadline = std::min(m_context.Sockets.Now() + m_context.ReplyWait, step.limit);
-    if (std::find(step.senders.begin(), step.senders.end(), received.sourceNet) != step.senders.end())
-        return;
-    step.senders.push_back(received.sourceNet);
-    if (step.senders.size() >= kMaxRepliesPerAdapter)
+    if (ofThisSender == 0 && ++step.senders >= kMaxRepliesPerAdapter)
         EndStep(step);
 }
 
@@ -347,20 +345,24 @@ void ScanPass::EndStep(Step& step) {
 void ScanPass::StoreReplies() {
     // Every reply of the pass in the order one adapter after another would have stored them;
     // a device keeps the data of its first reply, whichever adapter it came through.
-    std::vector<std::pair<const Step*, const Taken*>> candidates;
-    std::vector<std::u16string> macs;
+    struct Candidate {
+        const Step* step;
+        std::uint32_t sourceNet;
+        DeviceEntry entry;
+    };
+    std::vector<Candidate> candidates;
     for (const Step& step : m_steps) {
         for (const Taken& taken : step.replies) {
-            DeviceEntry entry;
-            DiscoveryReply::Decode(taken.reply, entry);
-            std::u16string mac(FixedText(entry.MacText));
-            if (std::find(macs.begin(), macs.end(), mac) != macs.end()) {
+            Candidate candidate{&step, taken.sourceNet, {}};
+            DiscoveryReply::Decode(taken.reply, candidate.entry);
+            const std::u16string_view mac = FixedText(candidate.entry.MacText);
+            const auto sameMac = [&](const Candidate& other) { return FixedText(other.entry.MacText) == mac; };
+            if (std::any_of(candidates.begin(), candidates.end(), sameMac)) {
                 if (m_context.Observer)
                     m_context.Observer->OnDuplicateDropped(mac);
                 continue;
             }
-            macs.push_back(std::move(mac));
-            candidates.emplace_back(&step, &taken);
+            candidates.push_back(candidate);
         }
     }
     // More devices than the table holds: the first ones to answer are kept, except that no
@@ -373,7 +375,7 @@ void ScanPass::StoreReplies() {
     std::vector<std::size_t> perSender;
     std::vector<std::size_t> rank(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const std::uint32_t sender = candidates[i].second->sourceNet;
+        const std::uint32_t sender = candidates[i].sourceNet;
         const auto found = std::find(senders.begin(), senders.end(), sender);
         const std::size_t s = static_cast<std::size_t>(found - senders.begin());
         if (found == senders.end()) {
@@ -394,19 +396,16 @@ void ScanPass::StoreReplies() {
     std::size_t leftOver = kMaxDevices - std::min(kMaxDevices, room(level));
 
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const auto [step, taken] = candidates[i];
-        SetCurrentAdapter(*step);
+        SetCurrentAdapter(*candidates[i].step);
         const bool kept = rank[i] < level || (rank[i] == level && leftOver > 0);
         if (rank[i] == level && kept)
             --leftOver;
-        StoreReply(taken->reply, kept);
+        StoreReply(candidates[i].entry, kept);
     }
 }
 
-void ScanPass::StoreReply(std::span<const std::uint8_t, kReplySize> reply, bool kept) {
+void ScanPass::StoreReply(const DeviceEntry& entry, bool kept) {
     DeviceTable& devices = m_context.Devices;
-    DeviceEntry entry;
-    DiscoveryReply::Decode(reply, entry);
     if (!kept || devices.Count >= kMaxDevices) {
         if (m_context.Observer)
             m_context.Observer->OnTableFull(FixedText(entry.MacText));

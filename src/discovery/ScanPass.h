@@ -27,6 +27,7 @@
 // the result; the context's observer hears why. A raised cancel signal ends the pass at once and
 // leaves the display copy as it was.
 
+#include "discovery/DeviceEntry.h"
 #include "discovery/DiscoveryWire.h"
 #include "discovery/ScanContext.h"
 #include "discovery/ScanObserver.h"
@@ -78,7 +79,7 @@ private:
     void EndStep(Step& step);
     void StoreReplies();
     // kept false: the reply's device finds no room in the table.
-    void StoreReply(std::span<const std::uint8_t, kReplySize> reply, bool kept);
+    void StoreReply(const DeviceEntry& entry, bool kept);
     void Ignore(std::ptrdiff_t length, IgnoreReason reason);
     // The first entry of the adapter table whose name is not among those handled; Count when none.
     std::size_t NextAdapter(const std::vector<std::u16string>& handled) const;

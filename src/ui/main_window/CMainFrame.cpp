@@ -629,7 +629,7 @@ int CMainFrame::FocusedRow() const {
     if (!focus)
         return -1;
     for (int i = 0; i < m_rowCount; ++i) {
-        CRemDev& row = const_cast<CMainFrame*>(this)->Row(i);
+        const CRemDev& row = Row(i);
         if (focus == &row || focus == &row.ConnectButton())
             return i;
     }
@@ -638,7 +638,7 @@ int CMainFrame::FocusedRow() const {
 
 bool CMainFrame::IsEntryFocused() const {
     const int row = FocusedRow();
-    return row >= 0 && CWnd::GetFocus() == &const_cast<CMainFrame*>(this)->Row(row);
+    return row >= 0 && CWnd::GetFocus() == &Row(row);
 }
 
 bool CMainFrame::PressFocused() {
@@ -707,7 +707,7 @@ int CMainFrame::FocusedStop() const {
     if (focus == &m_rescan)
         return RescanStop(m_rowCount);
     for (int i = 0; i < m_rowCount; ++i) {
-        CRemDev& row = const_cast<CMainFrame*>(this)->Row(i);
+        const CRemDev& row = Row(i);
         if (focus == &row || focus == &row.ConnectButton())
             return RowStop(i);
     }

@@ -80,6 +80,7 @@ public:
     bool IsScanning() const { return m_scanWorker.IsRunning(); }
     bool IsBackgroundReady() const { return m_backgroundReady; }
     CRemDev& Row(int index) { return m_rows[static_cast<std::size_t>(index)]; }
+    const CRemDev& Row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
     CLumButton& RescanButton() { return m_rescan; }
     CLumButton& MinimiseButton() { return m_minimise; }
     CLumButton& CloseButton() { return m_close; }

@@ -41,6 +41,7 @@ public:
     const Image* Background() const { return m_background; }
     const std::array<std::u16string, 4>& EntryTexts() const { return m_entryTexts; }
     CLumButton& ConnectButton() { return m_connect; }
+    const CLumButton& ConnectButton() const { return m_connect; }
     CLumStatic& Label(int index) { return m_labels[static_cast<std::size_t>(index)]; }
 
     static constexpr UINT_PTR kHoverTimer = 2;
