@@ -9,7 +9,7 @@
 #include "discovery/AdapterTable.h"
 #include "discovery/DeviceTable.h"
 #include "discovery/DiscoveryReply.h"
-#include "platform/gdi/GlyphCacheBound.h"
+#include "platform/gdi/qt/GlyphCacheBound.h"
 #include "platform/net/Ipv4Text.h"
 #include "resources/ResourceIds.h"
 #include "skin/ImageStore.h"

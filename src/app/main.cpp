@@ -6,9 +6,9 @@
 #include "app/ProcessObjects.h"
 #include "platform/gui/DesktopDisplay.h"
 #include "platform/shell/OpenFileLimit.h"
+#include "platform/shell/ProcessMemory.h"
 
 #include <cstdio>
-#include <malloc.h>
 #include <string>
 
 namespace {
@@ -21,11 +21,7 @@ constexpr unsigned long kFewestOpenFiles = 64;
 } // namespace
 
 int main(int argc, char** argv) {
-    // Pixel buffers (window surfaces, decoded pictures) are the program's only large blocks, and
-    // some live briefly. A fixed threshold keeps every one of them in its own mapping, returned to
-    // the system when freed; the allocator's default would raise the threshold past the first
-    // one freed and keep the next ones in the heap, resident after they are gone.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ReturnLargeBlocksWhenFreed();
     const CommandLine commandLine = CommandLine::Parse(argc, argv);
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:

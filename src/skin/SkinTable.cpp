@@ -150,7 +150,7 @@ COLORREF LoadSkinColor(UINT id) {
 LOGFONT MakeSkinFont(UINT key) {
     const FontRow& row = FindFont(key);
     const LONG points = LoadSkinInt(row.sizeEntry);
-    LOGFONT font;
+    LOGFONT font{};
     // A positive height is matched against the cell height; 96 / 72 turns points into pixels.
     font.lfHeight = (points >= 1 && points <= 100) ? points * 96 / 72 : 8;
     font.lfWeight = row.weight;

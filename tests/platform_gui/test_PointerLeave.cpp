@@ -1,7 +1,7 @@
 // The pointer as the program's own windows know it: the leave notice, and the position a display
 // system that tells nothing about a pointer outside the windows (Wayland) lets the program have.
 #include "platform/gui/CWnd.h"
-#include "platform/gui/PointerTracker.h"
+#include "platform/gui/qt/PointerTracker.h"
 
 #include <QApplication>
 #include <QEnterEvent>

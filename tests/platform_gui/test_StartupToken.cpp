@@ -1,7 +1,7 @@
 // The launcher's startup notice: DESKTOP_STARTUP_ID, handed on Wayland by some desktops, serves as
 // the activation token there, and whichever variable the chosen platform does not read is gone
 // once the toolkit runs.
-#include "platform/gui/StartupToken.h"
+#include "platform/gui/qt/StartupToken.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

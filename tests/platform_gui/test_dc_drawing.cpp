@@ -5,7 +5,7 @@
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/CPen.h"
 #include "platform/gdi/CRgn.h"
-#include "platform/gdi/CSurfaceDC.h"
+#include "platform/gdi/qt/CSurfaceDC.h"
 #include "platform/gdi/SystemMetrics.h"
 
 #include <QImage>

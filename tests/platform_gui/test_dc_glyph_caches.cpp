@@ -4,7 +4,7 @@
 
 #include "DcTestSupport.h"
 #include "platform/gdi/CFont.h"
-#include "platform/gdi/GlyphCacheBound.h"
+#include "platform/gdi/qt/GlyphCacheBound.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -5,8 +5,8 @@
 #include "platform/gdi/CBitmap.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CFont.h"
-#include "platform/gdi/CSurfaceDC.h"
-#include "platform/gdi/DeviceRatio.h"
+#include "platform/gdi/qt/CSurfaceDC.h"
+#include "platform/gdi/qt/DeviceRatio.h"
 #include "platform/gdi/Image.h"
 
 #include <QBuffer>

@@ -3,8 +3,8 @@
 
 #include "DcTestSupport.h"
 #include "platform/gdi/CFont.h"
-#include "platform/gdi/FontMapper.h"
-#include "platform/gdi/TextCapture.h"
+#include "platform/gdi/qt/FontMapper.h"
+#include "platform/gdi/qt/TextCapture.h"
 
 #include <QFont>
 #include <QFontDatabase>

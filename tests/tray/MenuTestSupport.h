@@ -3,7 +3,7 @@
 // Helpers shared by the menu tests: binary templates written by hand, and a menu tree described
 // as one line of text so that a whole tree compares in one expectation.
 
-#include "platform/menu/MenuRegistry.h"
+#include "platform/menu/qt/MenuRegistry.h"
 #include "ui/tray/GxMenu.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // picture of the popup before the first key and after each one.
 
 #include "platform/menu/CMenu.h"
-#include "platform/menu/PopupMenuWidget.h"
+#include "platform/menu/qt/PopupMenuWidget.h"
 
 #include <QColor>
 #include <QCoreApplication>

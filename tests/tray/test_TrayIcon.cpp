@@ -2,8 +2,8 @@
 // it hands a tray host that shows menus itself.
 #include "PopupCapture.h"
 #include "TrayTestWindow.h"
-#include "platform/gui/MessageDispatcher.h"
-#include "platform/menu/PopupMenuWidget.h"
+#include "platform/gui/qt/MessageDispatcher.h"
+#include "platform/menu/qt/PopupMenuWidget.h"
 #include "platform/shell/CTrayIcon.h"
 #include "platform/shell/Resources.h"
 

@@ -2,7 +2,7 @@
 #include "MenuTestSupport.h"
 #include "PopupCapture.h"
 #include "TrayTestWindow.h"
-#include "platform/gui/MessageDispatcher.h"
+#include "platform/gui/qt/MessageDispatcher.h"
 #include "ui/tray/MenuHandleList.h"
 
 #include <QAccessible>

@@ -7,11 +7,11 @@
 // --hidden starts without showing the window, as if it had been minimised to the tray.
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CFont.h"
-#include "platform/gdi/CSurfaceDC.h"
+#include "platform/gdi/qt/CSurfaceDC.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/Icon.h"
-#include "platform/gui/MessageDispatcher.h"
+#include "platform/gui/qt/MessageDispatcher.h"
 #include "platform/shell/Resources.h"
 #include "resources/ResourceIds.h"
 #include "ui/main_window/MainWindowMessages.h"

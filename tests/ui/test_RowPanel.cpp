@@ -2,7 +2,7 @@
 // leave notice, and the page its connect button opens.
 #include "MainFrameFixture.h"
 #include "platform/gdi/Image.h"
-#include "platform/gdi/TextCapture.h"
+#include "platform/gdi/qt/TextCapture.h"
 
 #include <QCursor>
 #include <QImage>

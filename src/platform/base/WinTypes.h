@@ -24,3 +24,12 @@ constexpr LPARAM MAKEPOINTLPARAM(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<std::int16_t>(x)),
                       static_cast<WORD>(static_cast<std::int16_t>(y)));
 }
+
+// A rectangle that knows its size, usable wherever a RECT is (right and bottom exclusive).
+struct CRect : RECT {
+    constexpr CRect() : RECT{0, 0, 0, 0} {}
+    constexpr CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
+    constexpr CRect(const RECT& rect) : RECT(rect) {} // NOLINT(google-explicit-constructor): as RECT
+    constexpr int Width() const { return static_cast<int>(right - left); }
+    constexpr int Height() const { return static_cast<int>(bottom - top); }
+};

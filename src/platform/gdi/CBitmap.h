@@ -25,14 +25,20 @@ public:
     operator HBITMAP() const { return GetSafeHandle(); }
     // The object of a handle, null when the handle names no living bitmap.
     static CBitmap* FromHandle(HBITMAP handle);
+#if defined(_WIN32)
+    bool IsCreated() const override;
+#else
     bool IsCreated() const override { return m_image != nullptr; }
+#endif
     BOOL DeleteObject() override;
 
     SIZE GetSize() const;
 
+#if !defined(_WIN32)
     // For the platform layer's drawing code: the pixels, shared with the contexts that select it.
     std::shared_ptr<QImage> qimage() const { return m_image; }
 
 private:
     std::shared_ptr<QImage> m_image;
+#endif
 };

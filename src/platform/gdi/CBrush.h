@@ -25,7 +25,9 @@ public:
     static CBrush* FromStock(int stockId);
 
 private:
+#if !defined(_WIN32)
     friend CBrush* GetSysColorBrush(int index);
+#endif
     CBrush(UINT style, COLORREF color);
 
     bool m_created = false;

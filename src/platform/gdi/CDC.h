@@ -121,6 +121,7 @@ public:
     // its window, of the bitmap selected into it, or of the context it was made compatible with.
     double DeviceRatio() const;
 
+#if !defined(_WIN32)
     // For the platform layer: the surface this context draws into (null if none).
     QImage* Surface() const;
 
@@ -129,6 +130,7 @@ protected:
     void AttachSurface(QImage* surface);
     // Whether any operation has painted on the surface since it was attached.
     bool HasDrawn() const;
+#endif
 
 private:
     struct Impl;

@@ -22,6 +22,12 @@ public:
     // pointTenths: the size in tenths of a point, converted at the context's vertical resolution
     // (the display's when dc is null): height = -MulDiv(pointTenths, LOGPIXELSY, 720).
     BOOL CreatePointFont(int pointTenths, std::u16string_view faceName, CDC* dc = nullptr);
+#if defined(_WIN32)
+    // The face name as a LOGFONT holds it here (wide characters).
+    BOOL CreatePointFont(int pointTenths, const wchar_t* faceName, CDC* dc = nullptr) {
+        return CreatePointFont(pointTenths, std::u16string_view(reinterpret_cast<const char16_t*>(faceName)), dc);
+    }
+#endif
     // As CreatePointFont, with the description's lfHeight read as tenths of a point.
     BOOL CreatePointFontIndirect(const LOGFONT* logFont, CDC* dc = nullptr);
     // SYSTEM_FONT and DEFAULT_GUI_FONT: the system font (the desktop's sans-serif at 8 points).
@@ -30,7 +36,11 @@ public:
     operator HFONT() const { return GetSafeHandle(); }
     // The object of a handle, null when the handle names no living font.
     static CFont* FromHandle(HFONT handle);
+#if defined(_WIN32)
+    bool IsCreated() const override;
+#else
     bool IsCreated() const override { return m_font != nullptr; }
+#endif
     BOOL DeleteObject() override;
 
     // Writes the description the font was made from; returns its size, 0 for an empty font.
@@ -39,10 +49,14 @@ public:
     // The process-wide system font (SYSTEM_FONT, DEFAULT_GUI_FONT); null for any other id.
     static CFont* FromStock(int stockId);
 
+#if !defined(_WIN32)
     // For the platform layer's drawing code: the Qt font this one resolved to.
     std::shared_ptr<const QFont> qfont() const { return m_font; }
+#endif
 
 private:
     LOGFONT m_logFont{};
+#if !defined(_WIN32)
     std::shared_ptr<const QFont> m_font;
+#endif
 };

@@ -22,10 +22,12 @@ class QImage;
 class QSize;
 class QIODevice;
 
+#if !defined(_WIN32)
 // The picture a PNG stream holds, its pixels as stored; a null image when the bytes are not a PNG,
 // cannot be decoded or claim more than 4096 x 4096 pixels. Every picture, icon and cursor of the
 // program is read with it. For the platform layer only.
 QImage ReadPng(QIODevice& device);
+#endif
 
 class Image {
 public:
@@ -58,15 +60,28 @@ public:
     // drawn at a moment when time is short, decoded while the program waits anyway.
     void DecodeForDisplay() const;
 
+#if !defined(_WIN32)
     // Premultiplied ARGB, the format the drawing code blends fastest. For the platform layer only.
     const QImage& qimage() const { return Plain(); }
     // The sharpest pixels for a device pixel ratio: the double-size picture above 1 when there is
     // one of exactly twice the natural size, else the plain one. For the platform layer only.
     const QImage& PixelsFor(double ratio) const;
+#endif
     // Whether the pixels of either size are decoded at the moment (tests, memory figures).
     bool HasDecodedPixels() const { return m_image != nullptr; }
     bool HasDecodedDoubleSize() const { return m_double != nullptr; }
 
+#if defined(_WIN32)
+private:
+    struct Pixels; // decoded pixels, the backend's own
+    UINT m_width = 0;
+    UINT m_height = 0;
+    PngSource m_source;
+    mutable std::unique_ptr<Pixels> m_image;
+    PngSource m_doubleSource;
+    mutable bool m_doubleMissing = false;
+    mutable std::unique_ptr<Pixels> m_double;
+#else
 private:
     explicit Image(QImage image);
     Image(UINT width, UINT height, PngSource source);
@@ -80,4 +95,5 @@ private:
     PngSource m_doubleSource;
     mutable bool m_doubleMissing = false;
     mutable std::unique_ptr<QImage> m_double;
+#endif
 };

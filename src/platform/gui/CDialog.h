@@ -12,7 +12,6 @@
 #include <memory>
 
 class CDataExchange;
-class QEventLoop;
 
 class CDialog : public CWnd {
 public:
@@ -52,6 +51,10 @@ private:
     CWnd* m_parentWnd = nullptr;
     int m_modalResult = -1;
     bool m_endRequested = false;
-    QEventLoop* m_loop = nullptr;
+#if defined(_WIN32)
+    bool m_inModalLoop = false;
+#else
+    class QEventLoop* m_loop = nullptr;
+#endif
     std::unique_ptr<CFont> m_font;
 };

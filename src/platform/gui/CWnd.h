@@ -22,11 +22,13 @@ class QImage;
 class QWidget;
 class WindowData;
 
+#if !defined(_WIN32)
 struct PAINTSTRUCT {
     HDC hdc = nullptr;
     BOOL fErase = FALSE; // TRUE when the background still needs erasing (the erase handler said no)
     RECT rcPaint;        // bounding box of the region being painted, client coordinates
 };
+#endif
 
 // Window class names understood by CreateEx (the classes of the dialog template controls).
 inline constexpr std::u16string_view kWindowClassPlain = u"";
@@ -128,12 +130,14 @@ public:
     BOOL GetUpdateRect(RECT* rect) const;
     HDC BeginPaint(PAINTSTRUCT* paint);
     void EndPaint(const PAINTSTRUCT* paint);
+#if !defined(_WIN32)
     // The painting model: the window's pixels (client size, premultiplied ARGB, transparent
     // where nothing was drawn) and putting them on screen now. Inside a paint cycle the
     // presentation waits for EndPaint, so a half-drawn face is never shown.
     QImage& Surface();
     void PresentNow();
     bool InPaintCycle() const;
+#endif
 
     // Timers: WM_TIMER with the id on the user-interface thread; a running id restarts.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* unusedCallback = nullptr);
@@ -152,8 +156,10 @@ public:
     static const CWnd wndTopMost;
     static const CWnd wndNoTopMost;
 
+#if !defined(_WIN32)
     // The Qt widget that shows the window (for the platform layer's own code only).
     QWidget* Widget() const;
+#endif
 
 protected:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -201,7 +207,9 @@ protected:
 
 private:
     friend class WindowData;
+#if !defined(_WIN32)
     friend LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+#endif
     // One message through WindowProc, with the current message kept for Default().
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     WindowData* Data() const;
@@ -221,6 +229,7 @@ public:
     ForegroundRequestsHeld& operator=(const ForegroundRequestsHeld&) = delete;
 };
 
+#if !defined(_WIN32)
 // GetWindow commands.
 constexpr UINT GW_HWNDNEXT = 2;
 constexpr UINT GW_CHILD = 5;
@@ -232,13 +241,15 @@ BOOL IsWindow(HWND hWnd);
 BOOL ReleaseCapture();
 // Ends the running modal loops (and the next one to start, when none runs) with a quit request.
 void PostQuitMessage(int exitCode);
+#endif
 // Serves now, on the user-interface thread, the sends that other threads are blocked in (for a
 // user-interface thread that must wait for a worker which may be sending to it).
 void ServePendingSends();
-// The pointer position in screen coordinates.
 // The pointer's position in screen coordinates. Where the display system keeps it from the program
 // while it is outside the program's windows (Wayland), it reads kPointerNowhere on both axes.
+#if !defined(_WIN32)
 BOOL GetCursorPos(POINT* point);
+#endif
 constexpr int kPointerNowhere = -32768;
 // The top-level windows, oldest first; and the first that carries a named property.
 std::vector<HWND> EnumTopLevelWindows();

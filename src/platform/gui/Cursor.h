@@ -9,6 +9,8 @@
 HCURSOR LoadCursorResource(UINT id);
 // IDC_ARROW, IDC_HAND, IDC_IBEAM, IDC_WAIT; shared.
 HCURSOR LoadStandardCursor(UINT idc);
+// On Windows the rest are the system's own.
+#if !defined(_WIN32)
 // Shared cursors stay (they go with the application object); TRUE for them all the same.
 BOOL DestroyCursor(HCURSOR cursor);
 // Sets the pointer's shape over the window being asked (WM_SETCURSOR); returns the previous one.
@@ -16,3 +18,4 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 // Moves the pointer (screen coordinates).
 BOOL SetCursorPos(int x, int y);
+#endif

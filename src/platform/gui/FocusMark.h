@@ -12,6 +12,7 @@ void SetFocusMarkColor(COLORREF colour);
 // Whether the mark is shown now (the keyboard was used since the last pointer press).
 bool IsFocusMarkShown();
 
+#if !defined(_WIN32)
 // For the platform layer: the input that switches the mark on and off, and the mark itself.
 class QPainter;
 class QWidget;
@@ -20,3 +21,4 @@ void NotePointerPress();
 void PaintFocusMark(QPainter& painter, const QWidget& widget);
 // The focus moved from one window to another: both are put on screen again.
 void RefreshFocusMark(HWND previous, HWND current);
+#endif

@@ -5,7 +5,10 @@
 
 #include "platform/base/WinTypes.h"
 
+// On Windows it is the system's own.
+#if !defined(_WIN32)
 SHORT GetKeyState(int virtualKey);
 
 // For the platform layer: the modifiers that came with the latest key event.
 void NoteKeyModifiers(bool shift, bool control, bool alt);
+#endif

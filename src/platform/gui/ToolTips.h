@@ -18,8 +18,10 @@ std::u16string GetToolTipText(const CWnd& wnd);
 // The text shown now (empty when no tooltip is up); for tests.
 std::u16string ShownToolTipText();
 
+#if !defined(_WIN32)
 // For the platform layer: the pointer over a window's widget (local coordinates), or gone.
 class QPoint;
 class WindowWidget;
 void ToolTipPointerMoved(WindowWidget& widget, const QPoint& local);
 void ToolTipPointerGone();
+#endif

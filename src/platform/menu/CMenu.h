@@ -85,6 +85,8 @@ private:
     void ForgetHandle(HMENU menu) override;
 };
 
+#if !defined(_WIN32)
 BOOL IsMenu(HMENU menu);
+#endif
 // Number of live menu handles in the process (tests check that nothing is left behind).
 std::size_t LiveMenuCount();

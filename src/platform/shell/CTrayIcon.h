@@ -28,6 +28,12 @@
 #include <string>
 #include <string_view>
 
+constexpr int NOTIFYICON_TIP_CAPACITY = 128; // UTF-16 units, the terminating zero included
+
+#if defined(_WIN32)
+// The record as this version of the shell reads it (cbSize).
+constexpr DWORD NOTIFYICONDATAW_SIZE = sizeof(NOTIFYICONDATAW);
+#else
 constexpr DWORD NIM_ADD = 0;
 constexpr DWORD NIM_MODIFY = 1;
 constexpr DWORD NIM_DELETE = 2;
@@ -38,7 +44,6 @@ constexpr UINT NIF_TIP = 0x0004;
 // The record's size on the desktop the program was first written for, with the balloon icon
 // handle at its end; callers put it in cbSize and it is not checked here.
 constexpr DWORD NOTIFYICONDATAW_SIZE = 956;
-constexpr int NOTIFYICON_TIP_CAPACITY = 128; // UTF-16 units, the terminating zero included
 
 struct NOTIFYICONDATAW {
     DWORD cbSize = 0;
@@ -55,11 +60,13 @@ struct NOTIFYICONDATAW {
 // stderr says so once). NIM_MODIFY:
 // the fields the flags name. NIM_DELETE: removes it; FALSE when there was none.
 BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW* data);
+#endif
 
 // Whether the desktop shows status icons now. Where it does not, a window hidden "to the tray"
 // could not be brought back, so callers minimise instead.
 BOOL IsNotificationAreaAvailable();
 
+#if !defined(_WIN32)
 class QIcon;
 class QMenu;
 class QSystemTrayIcon;
@@ -110,3 +117,4 @@ private:
 
 // Tests: the live icon of (hWnd, id), or null.
 CTrayIcon* FindTrayIconForTesting(HWND hWnd, UINT id);
+#endif

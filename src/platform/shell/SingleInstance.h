@@ -60,9 +60,11 @@ public:
     // listens. Waits up to waitMs for the request to be taken.
     bool RequestRaise(int waitMs = 2000);
 
+#if !defined(_WIN32)
     // The names used, for tests and messages. Empty when no directory works.
     const std::string& LockPath() const { return m_lockPath; }
     const std::string& SocketPath() const { return m_socketPath; }
+#endif
 
     // The exact text a second copy sends without a token; with one, "raise " TOKEN "\n".
     static constexpr std::string_view kRaiseRequest = "raise\n";
@@ -80,6 +82,7 @@ public:
     std::vector<std::string> CandidateDirectories(std::string* problem) const;
 
 private:
+#if !defined(_WIN32)
     struct Client;
     void UseDirectory(const std::string& directory);
     bool TryLock(const std::string& directory, bool* heldByOther);
@@ -99,4 +102,5 @@ private:
     std::vector<std::unique_ptr<Client>> m_clients;
     std::vector<std::unique_ptr<QSocketNotifier>> m_retired;
     std::function<void()> m_onRaise;
+#endif
 };

@@ -20,13 +20,15 @@ public:
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
-    bool IsInstalled() const { return m_readFd >= 0; }
+    bool IsInstalled() const;
 
 private:
+#if !defined(_WIN32)
     void OnReadable();
 
     int m_readFd = -1;
     int m_writeFd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void(int)> m_onSignal;
+#endif
 };

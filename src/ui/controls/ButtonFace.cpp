@@ -41,7 +41,7 @@ bool LooksPressed(int state, int previousState) {
 }
 
 std::optional<POINT> PlaceImage(const ImagePlacementInput& in) {
-    POINT at;
+    POINT at{};
     switch (in.drawMode) {
     case ImageOnly:
     case Latching:
@@ -77,7 +77,7 @@ bool ModeDrawsText(int drawMode) {
 std::optional<POINT> PlaceText(const TextPlacementInput& in) {
     const SIZE& c = in.client;
     const SIZE& t = in.textExtent;
-    POINT at;
+    POINT at{};
     if (in.drawMode == TextOnly) {
         at.y = (c.cy - t.cy) / 2;
         if (in.alignment == 1) {

@@ -48,8 +48,8 @@ struct ImagePlacementInput {
     int drawMode = ImageOnly;
     int textPlacement = 0; // ImageAndText only: 0 image left of the text, 1 image above it
     bool textEmpty = true;
-    SIZE client;
-    SIZE image;
+    SIZE client{};
+    SIZE image{};
     int state = Normal;
     int previousState = Normal;
 };
@@ -66,9 +66,9 @@ struct TextPlacementInput {
     int drawMode = TextOnly;
     int alignment = 0;     // TextOnly only: 1 centred, 2 right, anything else left
     int textPlacement = 0; // ImageAndText only
-    SIZE client;
-    SIZE textExtent;
-    SIZE normalImage; // ImageAndText leaves the normal image's room beside or above the text
+    SIZE client{};
+    SIZE textExtent{};
+    SIZE normalImage{}; // ImageAndText leaves the normal image's room beside or above the text
     bool enabled = true;
     int state = Normal;
 };

@@ -65,7 +65,7 @@ void CLumButton::CopyParentBackground(CDC* parentDC) {
     if (!parentDC || !parent) {
         return;
     }
-    RECT rect;
+    CRect rect;
     GetWindowRect(&rect);
     parent->ScreenToClient(&rect);
     ReleaseBackground();
@@ -140,7 +140,7 @@ void CLumButton::Redraw() {
     if (!HasAllImages() || !IsWindow()) {
         return;
     }
-    RECT client;
+    CRect client;
     GetClientRect(&client);
     const SIZE size{client.Width(), client.Height()};
     CClientDC dc(this);
@@ -249,9 +249,9 @@ void CLumButton::OnTimer(UINT_PTR id) {
     if (id != kHoverTimer) {
         return;
     }
-    POINT pointer;
+    POINT pointer{};
     GetCursorPos(&pointer);
-    RECT window;
+    RECT window{};
     GetWindowRect(&window);
     if (!PtInRect(&window, pointer) && m_hover && m_enabled) {
         KillTimer(kHoverTimer);
@@ -309,7 +309,7 @@ BOOL CLumButton::OnSetCursor(CWnd* pWnd, UINT hitTest, UINT message) {
 void CLumButton::OnPaint() {
     // The platform button answers the paint with its owner-draw request, which comes back as
     // DrawItem; the cycle around it keeps the face off screen until it is complete.
-    PAINTSTRUCT paint;
+    PAINTSTRUCT paint{};
     BeginPaint(&paint);
     CButton::OnPaint();
     EndPaint(&paint);

@@ -280,7 +280,7 @@ void CLumStatic::Redraw() {
     if (!parent) {
         return;
     }
-    RECT area;
+    RECT area{};
     GetWindowRect(&area);
     parent->ScreenToClient(&area);
     parent->InvalidateRect(&area, TRUE);
@@ -335,7 +335,7 @@ BOOL CLumStatic::OnEraseBkgnd(CDC* /*pDC*/) {
 
 void CLumStatic::OnPaint() {
     CPaintDC paintDC(this);
-    RECT client;
+    CRect client;
     GetClientRect(&client);
     const std::u16string text = GetWindowText();
 
@@ -377,7 +377,7 @@ void CLumStatic::OnPaint() {
     }
 }
 
-void CLumStatic::PaintFill(CDC& dc, const RECT& client) {
+void CLumStatic::PaintFill(CDC& dc, const CRect& client) {
     if (m_gradient) {
         PaintGradient(dc, client);
         return;
@@ -385,30 +385,30 @@ void CLumStatic::PaintFill(CDC& dc, const RECT& client) {
     dc.FillRect(client, m_fillBrush.IsCreated() ? &m_fillBrush : &m_defaultBrush);
 }
 
-void CLumStatic::PaintGradient(CDC& dc, const RECT& client) {
+void CLumStatic::PaintGradient(CDC& dc, const CRect& client) {
     for (const auto& band : LabelLayout::GradientBands(client, m_fillColour, m_gradientEnd)) {
         CBrush brush(band.colour);
         dc.FillRect(band.rect, &brush);
     }
 }
 
-SIZE CLumStatic::SeenSize(const RECT& client) const {
+SIZE CLumStatic::SeenSize(const CRect& client) const {
     // The parent clips its children: what lies beyond its client area is never seen.
     SIZE seen{client.Width(), client.Height()};
     const CWnd* parent = GetParent();
     if (!parent || !(GetStyle() & WS_CHILD))
         return seen;
-    RECT self;
+    RECT self{};
     GetWindowRect(&self);
     parent->ScreenToClient(&self);
-    RECT room;
+    RECT room{};
     parent->GetClientRect(&room);
     seen.cx = std::max<LONG>(0, std::min<LONG>(seen.cx, room.right - self.left));
     seen.cy = std::max<LONG>(0, std::min<LONG>(seen.cy, room.bottom - self.top));
     return seen;
 }
 
-void CLumStatic::PaintText(CDC& dc, const RECT& client, const std::u16string& text) {
+void CLumStatic::PaintText(CDC& dc, const CRect& client, const std::u16string& text) {
     if (m_rotated) {
         // Rotated text turns about the label's centre; the layout flags have no meaning then.
         const UINT oldAlign = dc.SetTextAlign(TA_CENTER | TA_BASELINE);
@@ -422,7 +422,7 @@ void CLumStatic::PaintText(CDC& dc, const RECT& client, const std::u16string& te
     // A text too long for the lines the label shows would be cut through the middle of a line
     // (or run into its neighbour): it is drawn on one line ending in an ellipsis instead, and
     // the whole text is offered as the label's tooltip.
-    RECT needed = client;
+    CRect needed = client;
     dc.DrawText(text, &needed, format | DT_CALCRECT);
     const bool fits =
         text.empty() || LabelLayout::TextFits({needed.Width(), needed.Height()}, SeenSize(client));

@@ -82,10 +82,10 @@ private:
     void SetLink(LinkKind kind, bool on, DWORD notifyParent);
     void StartBlink(BlinkKind kind);
     void StopBlinkTimer();
-    void PaintFill(CDC& dc, const RECT& client);
-    void PaintGradient(CDC& dc, const RECT& client);
-    void PaintText(CDC& dc, const RECT& client, const std::u16string& text);
-    SIZE SeenSize(const RECT& client) const;
+    void PaintFill(CDC& dc, const CRect& client);
+    void PaintGradient(CDC& dc, const CRect& client);
+    void PaintText(CDC& dc, const CRect& client, const std::u16string& text);
+    SIZE SeenSize(const CRect& client) const;
 
     COLORREF m_textColour;
     COLORREF m_embossColour = 0xFFFFFF;

@@ -22,7 +22,7 @@ bool TextFits(SIZE needed, SIZE room);
 UINT EllipsisFormat(UINT format);
 
 struct GradientBand {
-    RECT rect; // the pixels the band covers (right and bottom exclusive)
+    RECT rect{}; // the pixels the band covers (right and bottom exclusive)
     COLORREF colour = 0;
 };
 

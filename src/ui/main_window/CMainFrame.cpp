@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-RECT HeaderRect;
-RECT BodyRect;
-RECT WindowRect;
+CRect HeaderRect;
+CRect BodyRect;
+CRect WindowRect;
 
 namespace {
 
@@ -228,12 +228,12 @@ void CMainFrame::ApplySkinLayout() {
     LayoutLabels();
 
     // The scroll bar falls back on the rescan button's rectangle.
-    RECT rescan;
+    RECT rescan{};
     m_rescan.GetWindowRect(&rescan);
     ScreenToClient(&rescan);
     rescan.right -= 1;
     rescan.bottom -= 1;
-    const RECT bar = LoadSkinRect(res::kStrScrollBarRect, rescan);
+    const CRect bar = LoadSkinRect(res::kStrScrollBarRect, rescan);
     m_scrollBar.MoveWindow(bar.left, bar.top, bar.Width(), bar.Height(), TRUE);
 }
 
@@ -253,7 +253,7 @@ void CMainFrame::LayoutButtons() {
          res::kImageRescanPressed, res::kImageRescanDisabled, res::kStrRescanRect},
     };
     // The close button, first, has no predecessor: it falls back on its template position.
-    RECT rect;
+    CRect rect;
     m_close.GetWindowRect(&rect);
     ScreenToClient(&rect);
     rect.right -= 1;
@@ -301,14 +301,14 @@ void CMainFrame::LayoutLabels() {
     for (std::size_t i = 0; i < 6; ++i)
         m_labelRects[i] = LoadSkinRect(rects[i], m_labelRects[i]);
     for (std::size_t i = 0; i < 6; ++i) {
-        const RECT& r = m_labelRects[i];
+        const CRect r = m_labelRects[i];
         labels[i]->MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
     }
 }
 
 void CMainFrame::SetScrollRange(int count, int position) {
     // The maximum is the number of devices, not that number minus one.
-    SCROLLINFO info;
+    SCROLLINFO info{};
     info.cbSize = 28;
     info.fMask = kScrollInfoMask;
     info.nMin = 0;
@@ -406,7 +406,7 @@ void CMainFrame::PlaceRows(int focusIndex, bool entry) {
 }
 
 void CMainFrame::OnVScroll(UINT code, UINT pos, CScrollBar* pScrollBar) {
-    SCROLLINFO info;
+    SCROLLINFO info{};
     info.fMask = kScrollInfoMask;
     m_scrollBar.GetScrollInfo(&info, kScrollInfoMask);
     const ScrollStep step =

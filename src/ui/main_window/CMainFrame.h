@@ -38,9 +38,9 @@
 class Image;
 
 // The window's face, set once by ComputeWindowGeometry: header picture above body picture.
-extern RECT HeaderRect;
-extern RECT BodyRect;
-extern RECT WindowRect;
+extern CRect HeaderRect;
+extern CRect BodyRect;
+extern CRect WindowRect;
 
 class CMainFrame : public CDialog, public TrayCommandTarget {
 public:

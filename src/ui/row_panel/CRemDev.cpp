@@ -67,7 +67,7 @@ BOOL CRemDev::OnInitDialog() {
 
     // Each label falls back on its predecessor's rectangle, the first on its template position.
     const int pointSize = LoadSkinInt(res::kStrLabelPointSize);
-    RECT rect;
+    CRect rect;
     m_labels[0].GetWindowRect(&rect);
     ScreenToClient(&rect);
     for (std::size_t i = 0; i < m_labels.size(); ++i) {
@@ -140,9 +140,9 @@ void CRemDev::OnMouseMove(UINT flags, POINT point) {
 void CRemDev::OnTimer(UINT_PTR id) {
     if (id != kHoverTimer)
         return;
-    RECT rect;
+    CRect rect;
     GetWindowRect(&rect);
-    POINT pointer;
+    POINT pointer{};
     GetCursorPos(&pointer);
     if (!PointInRect(rect, pointer)) {
         KillTimer(kHoverTimer);

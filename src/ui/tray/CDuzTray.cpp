@@ -7,7 +7,7 @@
 CDuzTray::~CDuzTray() = default;
 
 void CDuzTray::ShowTrayMenu(CWnd& mainWindow, TrayMenuTexts& texts) {
-    POINT pointer;
+    POINT pointer{};
     GetCursorPos(&pointer);
     // The popup belongs to the main window even while that is hidden; it keeps the keyboard and
     // closes when the user clicks elsewhere.

@@ -22,7 +22,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // The item font: Arial at 12 pixels, every other field zero.
 LOGFONT ItemFont(LONG weight) {
-    LOGFONT font;
+    LOGFONT font{};
     font.lfHeight = -12;
     font.lfWeight = weight;
     font.lfCharSet = DEFAULT_CHARSET;
@@ -385,7 +385,7 @@ void GxMenu::DrawItem(DRAWITEMSTRUCT* drawItem) {
 
 void GxMenu::DrawFlatItem(const DRAWITEMSTRUCT& drawItem, CDC& target) {
     const auto& data = *reinterpret_cast<const GxMenuData*>(drawItem.itemData);
-    const RECT r = drawItem.rcItem;
+    const CRect r = drawItem.rcItem;
     const int iw = m_iconCellWidth;
     const int ih = m_iconCellHeight;
 
@@ -457,7 +457,7 @@ void GxMenu::DrawFlatItem(const DRAWITEMSTRUCT& drawItem, CDC& target) {
 
 void GxMenu::DrawClassicItem(const DRAWITEMSTRUCT& drawItem, CDC& target) {
     const auto& data = *reinterpret_cast<const GxMenuData*>(drawItem.itemData);
-    const RECT r = drawItem.rcItem;
+    const CRect r = drawItem.rcItem;
     const int iw = m_iconCellWidth;
     const int ih = m_iconCellHeight;
     const COLORREF face = GetSysColor(NewShellLook ? COLOR_3DFACE : COLOR_MENU);
@@ -481,7 +481,7 @@ void GxMenu::DrawClassicItem(const DRAWITEMSTRUCT& drawItem, CDC& target) {
 
     COLORREF textColor = GetSysColor(COLOR_MENUTEXT);
     if (selected) {
-        const RECT bar = checked ? RECT{r.left + iw + 5, r.top, r.right, r.bottom} : r;
+        const RECT bar = checked ? CRect{r.left + iw + 5, r.top, r.right, r.bottom} : r;
         dc.FillSolidRect(bar, GetSysColor(COLOR_HIGHLIGHT));
         textColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
     } else {
@@ -518,7 +518,7 @@ void GxMenu::DrawClassicItem(const DRAWITEMSTRUCT& drawItem, CDC& target) {
 
 // The label left-aligned and the accelerator right-aligned, both on one line and vertically
 // centred; shift moves the text rectangle right and down (the classic look's embossed gray).
-void GxMenu::DrawItemText(CDC& dc, const GxMenuData& data, const RECT& r, COLORREF color, int shift) const {
+void GxMenu::DrawItemText(CDC& dc, const GxMenuData& data, const CRect& r, COLORREF color, int shift) const {
     if (data.m_text.empty()) {
         return;
     }

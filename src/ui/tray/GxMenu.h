@@ -95,7 +95,7 @@ private:
                      const std::vector<int>* foundPositions);
     BOOL BuildFromTemplate(const std::vector<std::uint8_t>& bytes);
     bool HasCheckedBitmap(UINT id) const;
-    void DrawItemText(CDC& dc, const GxMenuData& data, const RECT& itemRect, COLORREF color, int shift) const;
+    void DrawItemText(CDC& dc, const GxMenuData& data, const CRect& itemRect, COLORREF color, int shift) const;
 
     std::vector<std::unique_ptr<GxMenuData>> m_itemRecords;
     std::vector<HMENU> m_submenuHandles;
@@ -104,6 +104,6 @@ private:
     int m_iconCellWidth = 16;
     int m_iconCellHeight = 15;
     BOOL m_notifyResult = FALSE;
-    NOTIFYICONDATAW m_notifyIconData;
+    NOTIFYICONDATAW m_notifyIconData{};
     UINT m_defaultCommandId = 0;
 };

@@ -18,7 +18,7 @@ private:
     CBitmap m_bitmap;
     CBitmap* m_oldBitmap = nullptr;
     CDC* m_target = nullptr;
-    RECT m_rect;
+    CRect m_rect;
     // There are no printer contexts here, so the context is always off screen when it could be
     // made; false only when the bitmap could not be (then drawing goes nowhere).
     bool m_isOffScreen = false;

@@ -68,8 +68,6 @@ struct RECT {
     LONG top = 0;
     LONG right = 0;
     LONG bottom = 0;
-    LONG Width() const { return right - left; }
-    LONG Height() const { return bottom - top; }
     friend bool operator==(const RECT&, const RECT&) = default;
 };
 

@@ -1,0 +1,44 @@
+#include "platform/gdi/qt/TextCapture.h"
+
+#include <QFont>
+
+namespace {
+
+TextCapture*& Current() {
+    static TextCapture* current = nullptr;
+    return current;
+}
+
+} // namespace
+
+TextCapture::TextCapture() : m_outer(Current()) {
+    Current() = this;
+}
+
+TextCapture::~TextCapture() {
+    Current() = m_outer;
+}
+
+void TextCapture::Record(std::u16string_view text, bool prefixed, const QFont& font) {
+    TextCapture* capture = Current();
+    if (capture == nullptr || text.empty()) {
+        return;
+    }
+    CapturedText run;
+    if (prefixed) {
+        run.text.assign(text);
+    } else {
+        for (const char16_t c : text) {
+            run.text.push_back(c);
+            if (c == u'&') {
+                run.text.push_back(u'&');
+            }
+        }
+    }
+    run.bold = font.bold();
+    auto& runs = capture->m_runs;
+    if (!runs.empty() && runs.back().text == run.text && runs.back().bold == run.bold) {
+        return;
+    }
+    runs.push_back(std::move(run));
+}

@@ -1,0 +1,36 @@
+#include "platform/gui/qt/StartupToken.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kActivationToken = "XDG_ACTIVATION_TOKEN";
+constexpr const char* kStartupId = "DESKTOP_STARTUP_ID";
+
+bool g_adopted = false;
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+void AdoptStartupIdAsActivationToken() {
+    g_adopted = false;
+    if (!IsSet("WAYLAND_DISPLAY") || IsSet(kActivationToken) || !IsSet(kStartupId)) {
+        return;
+    }
+    ::setenv(kActivationToken, std::getenv(kStartupId), 1);
+    g_adopted = true;
+}
+
+void DropUnusedStartupToken(bool wayland) {
+    if (wayland) {
+        ::unsetenv(kStartupId);
+    } else if (g_adopted) {
+        // X11 (Xwayland) after all: the toolkit completes the start from DESKTOP_STARTUP_ID.
+        ::unsetenv(kActivationToken);
+    }
+    g_adopted = false;
+}
