@@ -14,7 +14,6 @@ import pathlib
 import statistics
 import subprocess
 import sys
-import threading
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -37,30 +36,6 @@ def wait_shown(desktop, title, timeout=20):
             return time.monotonic()
         time.sleep(0.002)
     raise RuntimeError(f"{title}: no window")
-
-
-class MapWatcher:
-    """When the window manager maps a window (its frame) on the root: xev's MapNotify lines, stamped
-    as they arrive. Finer than polling for a visible window, which costs a process per look."""
-
-    def __init__(self, desktop):
-        self.maps = []
-        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
-                                        env=desktop.env, stdout=subprocess.PIPE, text=True)
-        threading.Thread(target=self._read, daemon=True).start()
-        time.sleep(0.3)
-
-    def _read(self):
-        for line in self.process.stdout:
-            if line.startswith("MapNotify"):
-                self.maps.append(time.monotonic())
-
-    def first_after(self, count):
-        return self.maps[count] if len(self.maps) > count else None
-
-    def close(self):
-        self.process.kill()
-        self.process.wait()
 
 
 def start_once(desktop, argv, title, watcher=None):
@@ -94,7 +69,7 @@ def main():
         startup = {}
         resident = {}
         mapped = {}
-        watcher = MapWatcher(desktop)
+        watcher = ds.MapWatcher(desktop)
         for name, (argv, title, scan) in programs.items():
             times = []
             rss = []

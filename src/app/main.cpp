@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/InterfaceNotices.h"
 #include "app/ProcessObjects.h"
+#include "platform/console/Console.h"
 #include "platform/gui/DesktopDisplay.h"
 #include "platform/shell/OpenFileLimit.h"
 #include "platform/shell/ProcessMemory.h"
@@ -22,7 +23,9 @@ constexpr unsigned long kFewestOpenFiles = 64;
 
 int main(int argc, char** argv) {
     ReturnLargeBlocksWhenFreed();
-    const CommandLine commandLine = CommandLine::Parse(argc, argv);
+    UseParentConsole();
+    Utf8Arguments arguments(argc, argv);
+    const CommandLine commandLine = CommandLine::Parse(arguments.Count(), arguments.Values());
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
         std::fputs(CommandLine::UsageText().c_str(), stdout);
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
     // single-instance lock is ours (a second copy sends nothing either).
     if (DesktopDisplayAnswers() && objects.Instance.Claim())
         objects.HeadStart.Start(objects.MakeScanContext());
-    const int status = AfxWinMain(argc, argv);
+    const int status = AfxWinMain(arguments.Count(), arguments.Values());
     SetProcessObjects(nullptr);
     return status;
 }

@@ -142,9 +142,13 @@ class WindowsScanTest(unittest.TestCase):
                 self.assertEqual(json.loads(out), [A1])
 
     def test_a_name_that_is_no_adapter_is_a_mistake_to_report(self):
-        code, out, err = self.scan_windows("--interface", "qm-nosuch0")
-        self.assertEqual(code, 3)
-        self.assertIn(b'no network interface named "qm-nosuch0"', err)
+        # A name outside the ANSI code page (adapters have localised names) reaches the program
+        # whole and is reported in UTF-8.
+        for name in ("qm-nosuch0", "qm-\u0441\u0435\u0442\u044c-\u00e4"):
+            with self.subTest(name=name):
+                code, out, err = self.scan_windows("--interface", name)
+                self.assertEqual(code, 3)
+                self.assertIn(f'no network interface named "{name}"'.encode(), err)
 
 
 def main():

@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -276,6 +277,30 @@ class Desktop:
         for process in reversed(self.processes):
             stop_process(process)
         shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class MapWatcher:
+    """When the window manager maps a window (its frame) on the root: xev's MapNotify lines, stamped
+    as they arrive. Finer than polling for a visible window, which costs a process per look."""
+
+    def __init__(self, desktop):
+        self.maps = []
+        self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
+                                        env=desktop.env, stdout=subprocess.PIPE, text=True)
+        threading.Thread(target=self._read, daemon=True).start()
+        time.sleep(0.3)
+
+    def _read(self):
+        for line in self.process.stdout:
+            if line.startswith("MapNotify"):
+                self.maps.append(time.monotonic())
+
+    def first_after(self, count):
+        return self.maps[count] if len(self.maps) > count else None
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
 
 
 def differing_pixels(first, second, crop=None):

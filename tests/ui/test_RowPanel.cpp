@@ -58,7 +58,7 @@ TEST_F(MainFrameTest, ARowLightsUpUnderThePointerAndGoesOutWhenItLeaves) {
 
     // The right and bottom edges are outside. The leave notice starts the timer; its tick puts
     // the look out and stops it.
-    PointerAt(rect, rect.Width(), 10);
+    PointerAt(rect, CRect(rect).Width(), 10);
     row.SendMessage(WM_MOUSELEAVE);
     EXPECT_TRUE(row.IsTimerRunning(CRemDev::kHoverTimer));
     EXPECT_TRUE(row.IsHoverLook());

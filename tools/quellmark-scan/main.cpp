@@ -104,7 +104,8 @@ int Scan(const ScanOptions& options) {
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();
-    ScanOptions::ParseResult parsed = ScanOptions::Parse(argc, argv);
+    Utf8Arguments arguments(argc, argv);
+    ScanOptions::ParseResult parsed = ScanOptions::Parse(arguments.Count(), arguments.Values());
     switch (parsed.action) {
     case ScanOptions::Action::Help:
         return WriteOut(ScanOptions::UsageText()) ? 0 : kExitWriteFailed;

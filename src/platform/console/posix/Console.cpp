@@ -8,6 +8,8 @@ void PrepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+void UseParentConsole() {}
+
 // Asked of the C library under a UTF-8 locale set for this thread only, so the process's own
 // locale does not matter.
 std::size_t TerminalColumns(char32_t c) {

@@ -1,11 +1,18 @@
 #include "platform/console/Console.h"
 
+#include <cstdio>
 #include <windows.h>
 
 namespace {
 
 bool InRange(char32_t c, char32_t first, char32_t last) {
     return c >= first && c <= last;
+}
+
+// Whether a standard handle already leads somewhere (a file or pipe the caller redirected to).
+bool Redirected(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
 } // namespace
@@ -39,4 +46,19 @@ std::size_t TerminalColumns(char32_t c) {
     if (type & (C3_FULLWIDTH | C3_IDEOGRAPH | C3_HIRAGANA | C3_KATAKANA))
         return 2;
     return 1;
+}
+
+void UseParentConsole() {
+    const bool out = Redirected(STD_OUTPUT_HANDLE);
+    const bool err = Redirected(STD_ERROR_HANDLE);
+    if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) {
+        return;
+    }
+    if (!out) {
+        std::freopen("CONOUT$", "w", stdout);
+    }
+    if (!err) {
+        std::freopen("CONOUT$", "w", stderr);
+    }
+    SetConsoleOutputCP(CP_UTF8);
 }

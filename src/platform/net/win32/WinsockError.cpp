@@ -1,5 +1,6 @@
 #include "platform/net/win32/WinsockError.h"
 
+#include "platform/base/win32/WideText.h"
 #include "platform/net/SocketError.h"
 
 #include <cerrno>
@@ -50,21 +51,13 @@ constexpr ErrorPair kErrors[] = {
     {WSAEHOSTUNREACH, EHOSTUNREACH},
 };
 
-std::string Utf8(const wchar_t* text, int length) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 // The system's message for an error code, without its line end; empty when it has none.
 std::string SystemMessage(int code) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length > 0 ? Utf8(text, static_cast<int>(length)) : std::string();
+    std::string message = length > 0 ? Utf8FromWide(text, static_cast<int>(length)) : std::string();
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
                                 message.back() == '.'))

@@ -1,0 +1,22 @@
+#pragma once
+
+// Wide (UTF-16) text of the Windows API as UTF-8, for messages and arguments. Windows only.
+
+#include <string>
+#include <windows.h>
+
+// length in UTF-16 units; -1 reads up to the terminating zero (not included in the result).
+inline std::string Utf8FromWide(const wchar_t* text, int length = -1) {
+    if (text == nullptr || length == 0) {
+        return {};
+    }
+    if (length < 0) {
+        length = static_cast<int>(wcslen(text));
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+    }
+    return out;
+}
