@@ -58,6 +58,12 @@ def build_installer(version, program_dir, programs, work_dir):
     return output
 
 
+def msi_rows(installer, table):
+    """A table of an installer as rows of fields (msiinfo's export, without its three header lines)."""
+    export = subprocess.run(["msiinfo", "export", str(installer), table], check=True, capture_output=True, text=True)
+    return [line.split("\t") for line in export.stdout.splitlines()[3:]]
+
+
 class FreshPrefix:
     """A Wine prefix made for this test alone, with the fake netsh.exe in place of Wine's."""
 
@@ -219,6 +225,15 @@ class InstallerTest(unittest.TestCase):
 
     # --- the tests ---
 
+    def test_installs_no_service_and_nothing_that_starts_by_itself(self):
+        for installer in {self.installer, self.desktop_installer}:
+            with self.subTest(installer=installer.name):
+                self.assertEqual(msi_rows(installer, "ServiceInstall"), [])
+                # No registry values of its own (no Run key); Windows Installer writes the entry.
+                self.assertEqual(msi_rows(installer, "Registry"), [])
+                self.assertEqual({row[1] for row in msi_rows(installer, "Shortcut")},
+                                 {"ProgramMenuFolder"} if installer == self.desktop_installer else set())
+
     def test_install_upgrade_downgrade_and_uninstall(self):
         self.assertLess(version_tuple(OLDER_VERSION), version_tuple(VERSION))
         expected_files = sorted([f"{p}.exe" for p in PROGRAMS] + ["LICENSE.txt", "README.txt"])
@@ -302,8 +317,8 @@ if __name__ == "__main__":
     if not VERSION or not WINE_RUN.exists() or not (SERVER.exists() or shutil.which("wineserver")):
         print("skipped: needs the Windows build's environment (run through ctest --preset windows) and Wine")
         sys.exit(SKIP_EXIT)
-    if not shutil.which("wixl") or not shutil.which("msibuild") or not shutil.which("icotool"):
-        print("skipped: wixl, msibuild and icotool build the installer (./scripts/setup-debian.sh)")
+    if not all(shutil.which(tool) for tool in ("wixl", "msibuild", "msiinfo", "icotool")):
+        print("skipped: wixl, msibuild, msiinfo and icotool build and read the installer (./scripts/setup-debian.sh)")
         sys.exit(SKIP_EXIT)
     enter_private_namespace()
     unittest.main()
