@@ -2,14 +2,12 @@
 // appends its arguments, tab-separated and in UTF-8, as one line to netsh-calls.log beside the
 // program, and succeeds; while a file netsh-refuses-rules lies beside it, every "add" fails, as
 // netsh does when the firewall service is stopped.
-#include <windows.h>
-
 #include <string>
+#include <windows.h>
 
 namespace {
 
-std::string utf8(const wchar_t* text)
-{
+std::string utf8(const wchar_t* text) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::string bytes(size > 0 ? size - 1 : 0, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), size, nullptr, nullptr);
@@ -18,13 +16,13 @@ std::string utf8(const wchar_t* text)
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
+int wmain(int argc, wchar_t** argv) {
     std::wstring folder(MAX_PATH, L'\0');
     folder.resize(GetModuleFileNameW(nullptr, folder.data(), MAX_PATH));
     folder.erase(folder.find_last_of(L'\\') + 1);
     const std::wstring log = folder + L"netsh-calls.log";
-    const bool refuses = GetFileAttributesW((folder + L"netsh-refuses-rules").c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool refuses =
+        GetFileAttributesW((folder + L"netsh-refuses-rules").c_str()) != INVALID_FILE_ATTRIBUTES;
 
     std::string line;
     for (int i = 1; i < argc; ++i)

@@ -71,10 +71,13 @@ class FreshPrefix:
         self.dir = pathlib.Path(tempfile.mkdtemp(prefix="qm-installer-"))
         self.path = self.dir / "prefix"
         self.env = dict(os.environ, QUELLMARK_WINEPREFIX=str(self.path), WINEPREFIX=str(self.path))
+        self.system32 = self.path / "drive_c" / "windows" / "system32"
+
+    def boot(self):
+        """Makes the prefix (scripts/wine-run.sh does on first use) and puts the fake netsh.exe in."""
         started = time.monotonic()
         self.run("cmd", "/c", "exit", timeout=300)
         self.boot_seconds = time.monotonic() - started
-        self.system32 = self.path / "drive_c" / "windows" / "system32"
         # Wine's netsh.exe is a file of Wine's own: unlinked, not overwritten, and the copy preferred.
         (self.system32 / "netsh.exe").unlink()
         shutil.copyfile(FAKE_NETSH, self.system32 / "netsh.exe")
@@ -128,6 +131,7 @@ class InstallerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = pathlib.Path(tempfile.mkdtemp(prefix="qm-installers-"))
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
         # The package target, as a developer or CI runs it: exactly one installer in the folder.
         subprocess.run(["cmake", "--build", str(BUILD), "--target", "package"], check=True, capture_output=True)
         installers = list((BUILD / "package").iterdir())
@@ -145,13 +149,10 @@ class InstallerTest(unittest.TestCase):
             shutil.copyfile(BUILD / "bin" / "quellmark-scan.exe", stand_in / "quellmark.exe")
             cls.desktop_installer = build_installer(VERSION, stand_in, ["quellmark-scan", "quellmark"], cls.work)
         cls.prefix = FreshPrefix()
+        cls.addClassCleanup(cls.prefix.close)
+        cls.prefix.boot()
         print(f"\nfresh prefix in {cls.prefix.boot_seconds:.1f} s; installer {cls.installer.stat().st_size} bytes",
               file=sys.stderr)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.prefix.close()
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     def setUp(self):
         self.netsh_log().unlink(missing_ok=True)
@@ -177,14 +178,16 @@ class InstallerTest(unittest.TestCase):
         """The Apps & features entries named Quellmark, by product code."""
         query = self.prefix.run("reg", "query", UNINSTALL_KEY, "/s")
         keys = parse_reg_query(query.stdout.decode("utf-8", errors="replace"))
-        return {key.rsplit("\\", 1)[1]: values for key, values in keys.items() if values.get("DisplayName") == "Quellmark"}
+        return {key.rsplit("\\", 1)[1]: values for key, values in keys.items()
+                if values.get("DisplayName") == "Quellmark"}
 
     def installed_files(self):
         folder = self.prefix.unix_path(INSTALL_DIR)
         return sorted(p.name for p in folder.iterdir()) if folder.exists() else []
 
     def shortcuts(self):
-        return sorted(str(p.relative_to(self.prefix.path)) for p in (self.prefix.path / "drive_c").rglob("Quellmark.lnk"))
+        drive = self.prefix.path / "drive_c"
+        return sorted(str(p.relative_to(drive)) for p in drive.rglob("Quellmark.lnk"))
 
     def netsh_log(self):
         return self.prefix.system32 / "netsh-calls.log"
@@ -293,7 +296,7 @@ class InstallerTest(unittest.TestCase):
         self.assertEqual(code, 0)
         shortcuts = self.shortcuts()
         self.assertEqual(len(shortcuts), 1, shortcuts)
-        link = (self.prefix.path / shortcuts[0]).read_bytes()
+        link = (self.prefix.path / "drive_c" / shortcuts[0]).read_bytes()
         self.assertIn((INSTALL_DIR + r"\quellmark.exe").encode("ascii"), link)
         self.assertEqual(self.firewall_rules(), self.expected_rules(["quellmark-scan", "quellmark"]))
 
