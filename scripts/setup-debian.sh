@@ -28,8 +28,8 @@ packages=(
   # the completions are tested in; Qt's SVG module for the skin painter's scalable icon
   scdoc dpkg-dev lintian desktop-file-utils appstream man-db bash-completion zsh qt6-svg-dev
   # Windows: the MinGW-w64 cross compiler (posix threads) with GoogleTest's sources to build for
-  # it, and Wine to run the Windows programs and tests
-  g++-mingw-w64-x86-64-posix googletest wine wine64
+  # it, and Wine to run the Windows programs and tests; icoutils makes the program's .ico and .cur
+  g++-mingw-w64-x86-64-posix googletest wine wine64 icoutils
 )
 
 missing=()
