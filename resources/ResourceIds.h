@@ -8,6 +8,11 @@ namespace res {
 
 // Resource types.
 inline constexpr char16_t kTypePng[] = u"PNG";
+// On Windows the resource script stores the JSON dialog templates under a type of their own (they
+// are in pixels, not in dialog units), and a picture's double-size drawing under its type with
+// this suffix ("PNG2X").
+inline constexpr char16_t kWindowsTypeDialog[] = u"DIALOGJSON";
+inline constexpr char16_t kWindowsDoubleSizeSuffix[] = u"2X";
 
 // Dialog templates.
 inline constexpr int kDialogMainWindow = 102;

@@ -30,9 +30,9 @@ packages=(
   # Windows: the MinGW-w64 cross compiler (posix threads) with GoogleTest's sources to build for
   # it, and Wine to run the Windows programs and tests
   g++-mingw-w64-x86-64-posix googletest wine wine64
-  # the Windows installer: wixl builds the MSI, msibuild amends it and msiinfo reads it (msitools),
-  # icotool makes its icon
-  wixl msitools icoutils
+  # icotool makes the program's .ico and .cur and the installer's icon; wixl builds the MSI,
+  # msibuild amends it and msiinfo reads it (msitools)
+  icoutils wixl msitools
 )
 
 missing=()

@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 
+// Only the reader runs here: templates from resources are the backends' business.
+std::optional<DialogTemplate> DialogTemplate::LoadUncached(UINT) {
+    return std::nullopt;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto parsed = DialogTemplate::Parse(std::span<const std::uint8_t>(data, size));
     if (!parsed)

@@ -32,6 +32,7 @@ WINDOWS_BIN = pathlib.Path(os.environ.get("QUELLMARK_WINDOWS_BIN_DIR", REPO / "b
 QUELLMARK = WINDOWS_BIN / "quellmark.exe"
 BARE = WINDOWS_BIN / "bench_bare_dialog.exe"
 REPLY_WAIT = 1.0
+TITLE, BARE_TITLE = "Quellmark", "Bare Dialog"
 RUN = f"qmbench-{os.getpid()}-"
 HOST, NET = RUN + "h", RUN + "d"
 
@@ -48,18 +49,24 @@ def private_kib(name):
     return total
 
 
-def one_start(wine, watcher, program, *args):
-    """Seconds from the start to the window's map, and the private memory once it idles."""
-    seen = len(watcher.maps)
+def window_shown(desktop, title):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env=desktop.env,
+                            capture_output=True)
+    return result.returncode == 0 and result.stdout.strip()
+
+
+def one_start(wine, desktop, program, title, *args):
+    """Seconds from the start until the window titled title is shown, and the private memory once
+    it idles."""
     started = time.monotonic()
     process = wine.start(program, *args)
     try:
         deadline = started + 60
-        while watcher.first_after(seen) is None:
+        while not window_shown(desktop, title):
             if time.monotonic() > deadline or process.poll() is not None:
                 raise RuntimeError(f"{program.name}: no window")
             time.sleep(0.002)
-        shown = watcher.first_after(seen) - started
+        shown = time.monotonic() - started
         time.sleep(2.0)
         memory = private_kib(program.name)
     finally:
@@ -84,14 +91,13 @@ def main():
         desktop = ds.Desktop(tray=False)
         wine = NamespacePrefix(HOST)
         wine.env.update({key: desktop.env[key] for key in ("DISPLAY", "PATH", "XDG_RUNTIME_DIR")})
-        watcher = ds.MapWatcher(desktop)
         # Warm-up: Wine's server, its services and the program files in the page cache.
-        one_start(wine, watcher, BARE)
-        one_start(wine, watcher, QUELLMARK, "--interface", "qmb0")
+        one_start(wine, desktop, BARE, BARE_TITLE)
+        one_start(wine, desktop, QUELLMARK, TITLE, "--interface", "qmb0")
         figures = {"bare": [], "quellmark": []}
         for _ in range(options.runs):
-            figures["bare"].append(one_start(wine, watcher, BARE))
-            figures["quellmark"].append(one_start(wine, watcher, QUELLMARK, "--interface", "qmb0"))
+            figures["bare"].append(one_start(wine, desktop, BARE, BARE_TITLE))
+            figures["quellmark"].append(one_start(wine, desktop, QUELLMARK, TITLE, "--interface", "qmb0"))
     finally:
         if wine is not None:
             wine.close()

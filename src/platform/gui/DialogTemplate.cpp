@@ -1,55 +1,113 @@
 #include "platform/gui/DialogTemplate.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "platform/base/Utf8Text.h"
+
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace {
 
-// A template's numbers are 32-bit values: coordinates, ids and style bits. Anything outside
-// that range (or not a number at all) is no value, so no conversion can overflow.
-std::optional<std::int64_t> ReadNumber(const QJsonValue& value) {
-    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (!(number >= double(kMin) && number <= double(kMax))) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(number);
+using Json = nlohmann::json;
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
+
+std::string_view TrimBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
     }
-    if (!value.isString()) {
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// A signed number in base 10 or 16 ("-12", "+7", "ff"); nothing when any other character is in
+// it or it leaves the template's range.
+std::optional<std::int64_t> ReadDigits(std::string_view text, int base) {
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
         return std::nullopt;
     }
-    QString text = value.toString().trimmed();
-    bool ok = false;
-    qlonglong number = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-                           ? text.mid(2).toLongLong(&ok, 16)
-                           : text.toLongLong(&ok, 10);
-    if (!ok || number < kMin || number > kMax) {
+    std::int64_t magnitude = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        }
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        magnitude = magnitude * base + digit;
+        if (magnitude > kMax) {
+            return std::nullopt;
+        }
+    }
+    const std::int64_t number = negative ? -magnitude : magnitude;
+    if (number < kMin) {
         return std::nullopt;
     }
     return number;
 }
 
-DWORD ReadBits(const QJsonObject& object, const char* key) {
-    return static_cast<DWORD>(ReadNumber(object.value(QLatin1String(key))).value_or(0));
+// A template's numbers are 32-bit values: coordinates, ids and style bits. Anything outside
+// that range (or not a number at all) is no value, so no conversion can overflow. A fraction is
+// cut toward zero.
+std::optional<std::int64_t> ReadNumber(const Json* value) {
+    if (!value) {
+        return std::nullopt;
+    }
+    if (value->is_number()) {
+        const double number = value->get<double>();
+        if (!(number >= double(kMin) && number <= double(kMax))) {
+            return std::nullopt;
+        }
+        if (value->is_number_integer()) {
+            return value->is_number_unsigned() ? static_cast<std::int64_t>(value->get<std::uint64_t>())
+                                               : value->get<std::int64_t>();
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (!value->is_string()) {
+        return std::nullopt;
+    }
+    const std::string_view text = TrimBlanks(value->get_ref<const std::string&>());
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        return ReadDigits(TrimBlanks(text.substr(2)), 16);
+    }
+    return ReadDigits(text, 10);
 }
 
-std::optional<RECT> ReadRect(const QJsonValue& value) {
-    QJsonArray array = value.toArray();
-    if (array.size() != 4) {
+// The member key of object, or null when object is no object or has no such member.
+const Json* Member(const Json* object, const char* key) {
+    if (!object || !object->is_object()) {
+        return nullptr;
+    }
+    const auto found = object->find(key);
+    return found == object->end() ? nullptr : &*found;
+}
+
+DWORD ReadBits(const Json& object, const char* key) {
+    return static_cast<DWORD>(ReadNumber(Member(&object, key)).value_or(0));
+}
+
+std::optional<RECT> ReadRect(const Json* value) {
+    if (!value || !value->is_array() || value->size() != 4) {
         return std::nullopt;
     }
     std::int64_t v[4];
-    for (int i = 0; i < 4; ++i) {
-        auto number = ReadNumber(array.at(i));
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto number = ReadNumber(&(*value)[i]);
         if (!number) {
             return std::nullopt;
         }
@@ -59,38 +117,44 @@ std::optional<RECT> ReadRect(const QJsonValue& value) {
                 static_cast<LONG>(v[1] + v[3])};
 }
 
-std::u16string ReadText(const QJsonObject& object, const char* key) {
-    return object.value(QLatin1String(key)).toString().toStdU16String();
+// A text member; empty when absent or not a string.
+std::u16string ReadText(const Json* object, const char* key) {
+    const Json* value = Member(object, key);
+    if (!value || !value->is_string()) {
+        return {};
+    }
+    return Utf8ToUtf16(value->get_ref<const std::string&>());
 }
 
 } // namespace
 
 std::optional<DialogTemplate> DialogTemplate::Parse(std::span<const std::uint8_t> json) {
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(
-        QByteArray(reinterpret_cast<const char*>(json.data()), static_cast<qsizetype>(json.size())), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    // No exceptions: text that is not JSON comes back discarded.
+    const Json root = Json::parse(json.begin(), json.end(), nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
         return std::nullopt;
     }
-    QJsonObject root = document.object();
-    auto rect = ReadRect(root.value(QLatin1String("rect")));
+    auto rect = ReadRect(Member(&root, "rect"));
     if (!rect) {
         return std::nullopt;
     }
     DialogTemplate result;
-    result.id = static_cast<int>(ReadNumber(root.value(QLatin1String("id"))).value_or(0));
+    result.id = static_cast<int>(ReadNumber(Member(&root, "id")).value_or(0));
     result.style = ReadBits(root, "style");
     result.exStyle = ReadBits(root, "exStyle");
     result.rect = *rect;
-    result.caption = ReadText(root, "caption");
-    QJsonObject font = root.value(QLatin1String("font")).toObject();
+    result.caption = ReadText(&root, "caption");
+    const Json* font = Member(&root, "font");
     result.fontFace = ReadText(font, "face");
-    result.fontPoints = static_cast<int>(ReadNumber(font.value(QLatin1String("points"))).value_or(0));
-    for (const QJsonValue& item : root.value(QLatin1String("controls")).toArray()) {
-        QJsonObject control = item.toObject();
-        auto id = ReadNumber(control.value(QLatin1String("id")));
-        auto controlRect = ReadRect(control.value(QLatin1String("rect")));
-        std::u16string className = ReadText(control, "class");
+    result.fontPoints = static_cast<int>(ReadNumber(Member(font, "points")).value_or(0));
+    const Json* controls = Member(&root, "controls");
+    if (!controls || !controls->is_array()) {
+        return result;
+    }
+    for (const Json& control : *controls) {
+        auto id = ReadNumber(Member(&control, "id"));
+        auto controlRect = ReadRect(Member(&control, "rect"));
+        std::u16string className = ReadText(&control, "class");
         if (!id || !controlRect || className.empty()) {
             return std::nullopt;
         }
@@ -100,7 +164,7 @@ std::optional<DialogTemplate> DialogTemplate::Parse(std::span<const std::uint8_t
         entry.style = ReadBits(control, "style");
         entry.exStyle = ReadBits(control, "exStyle");
         entry.rect = *controlRect;
-        entry.text = ReadText(control, "text");
+        entry.text = ReadText(&control, "text");
         result.controls.push_back(entry);
     }
     return result;
@@ -120,14 +184,4 @@ std::optional<DialogTemplate> DialogTemplate::Load(UINT id) {
         parsed.emplace(id, *loaded);
     }
     return loaded;
-}
-
-std::optional<DialogTemplate> DialogTemplate::LoadUncached(UINT id) {
-    QFile file(QStringLiteral(":/res/DIALOG/%1").arg(id));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray bytes = file.readAll();
-    return Parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                               static_cast<std::size_t>(bytes.size())));
 }

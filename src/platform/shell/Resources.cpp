@@ -1,33 +1,29 @@
+// The part of the resources that both backends share: reading the string table's source text.
 #include "platform/shell/Resources.h"
 
-#include <QFile>
-#include <QString>
-#include <unordered_map>
+#include "platform/base/Utf8Text.h"
+
+#include <cstddef>
 
 namespace {
 
-QString ResourcePath(int id, std::u16string_view type) {
-    return QStringLiteral(":/res/") + QString::fromUtf16(type.data(), static_cast<qsizetype>(type.size())) +
-           QLatin1Char('/') + QString::number(id);
-}
-
 // Undoes the three escapes the table allows, so a caption may hold a tab, a line break or a
 // backslash. An unknown escape keeps its backslash: a typo then shows up on screen.
-std::u16string Unescape(const QString& text) {
+std::u16string Unescape(std::u16string_view text) {
     std::u16string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == text.size()) {
-            out.push_back(c.unicode());
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c != u'\\' || i + 1 == text.size()) {
+            out.push_back(c);
             continue;
         }
-        const QChar next = text.at(i + 1);
-        if (next == QLatin1Char('t')) {
+        const char16_t next = text[i + 1];
+        if (next == u't') {
             out.push_back(u'\t');
-        } else if (next == QLatin1Char('n')) {
+        } else if (next == u'n') {
             out.push_back(u'\n');
-        } else if (next == QLatin1Char('\\')) {
+        } else if (next == u'\\') {
             out.push_back(u'\\');
         } else {
             out.push_back(u'\\');
@@ -38,78 +34,67 @@ std::u16string Unescape(const QString& text) {
     return out;
 }
 
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// A decimal id in the 16-bit range, blanks around it and a '+' allowed; nothing else.
+std::optional<UINT> ParseId(std::u16string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == u'+') {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    UINT id = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        id = id * 10 + static_cast<UINT>(c - u'0');
+        if (id > 0xFFFF) {
+            return std::nullopt;
+        }
+    }
+    return id;
+}
+
 } // namespace
 
 // Lines that do not start with a number in the 16-bit id range are ignored, like comments: the
-// table is edited by hand, and one bad line must not hide the others.
+// table is edited by hand, and one bad line must not hide the others. A byte-order mark at the
+// start is no part of the first line.
 std::unordered_map<UINT, std::u16string> ParseStringTable(std::string_view utf8) {
     std::unordered_map<UINT, std::u16string> table;
-    const QString content = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    for (QString line : content.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
+    if (utf8.starts_with("\xEF\xBB\xBF")) {
+        utf8.remove_prefix(3);
+    }
+    const std::u16string content = Utf8ToUtf16(utf8);
+    std::u16string_view rest = content;
+    while (true) {
+        const std::size_t end = rest.find(u'\n');
+        std::u16string_view line = rest.substr(0, end);
+        if (line.ends_with(u'\r')) {
+            line.remove_suffix(1);
         }
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
-            continue;
+        const std::size_t tab = line.find(u'\t');
+        if (!line.starts_with(u'#') && tab != std::u16string_view::npos && tab > 0) {
+            const std::optional<UINT> id = ParseId(line.substr(0, tab));
+            std::u16string text = Unescape(line.substr(tab + 1));
+            if (id && !text.empty()) {
+                table.insert_or_assign(*id, std::move(text));
+            }
         }
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab <= 0) {
-            continue;
+        if (end == std::u16string_view::npos) {
+            break;
         }
-        bool ok = false;
-        const uint id = line.left(tab).toUInt(&ok);
-        if (!ok || id > 0xFFFF) {
-            continue;
-        }
-        std::u16string text = Unescape(line.mid(tab + 1));
-        if (text.empty()) {
-            continue;
-        }
-        table.insert_or_assign(id, std::move(text));
+        rest.remove_prefix(end + 1);
     }
     return table;
-}
-
-namespace {
-
-using StringTable = std::unordered_map<UINT, std::u16string>;
-
-StringTable ReadStringTable() {
-    QFile file(QStringLiteral(":/res/STRINGTABLE"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    return ParseStringTable(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-// The table is compiled in and never changes while the program runs, so it is parsed once.
-const StringTable& Strings() {
-    static const StringTable table = ReadStringTable();
-    return table;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadResourceFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-}
-
-} // namespace
-
-std::optional<std::vector<std::uint8_t>> LoadResourceData(int id, std::u16string_view type) {
-    return ReadResourceFile(ResourcePath(id, type));
-}
-
-std::optional<std::vector<std::uint8_t>> LoadDoubleSizeResourceData(int id, std::u16string_view type) {
-    return ReadResourceFile(ResourcePath(id, type) + QStringLiteral("@2x"));
-}
-
-std::u16string LoadStringResource(UINT id) {
-    const StringTable& table = Strings();
-    const auto it = table.find(id);
-    return it == table.end() ? std::u16string() : it->second;
 }

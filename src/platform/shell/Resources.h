@@ -1,8 +1,10 @@
 #pragma once
 
-// The program's own resources, compiled into the executable with Qt's resource system. A resource
-// of id N and type T lives at ":/res/T/N"; the string table is one UTF-8 text file at
-// ":/res/STRINGTABLE" with one "ID<TAB>TEXT" entry a line.
+// The program's own resources, compiled into the executable from resources/: with Qt's resource
+// system (resource id N of type T at ":/res/T/N", the string table one UTF-8 text file at
+// ":/res/STRINGTABLE" with one "ID<TAB>TEXT" entry a line), or as Windows resources (MENU, ICON and
+// CURSOR are Windows' own types there, so ICON and CURSOR give their group directories; the string
+// table is a STRINGTABLE).
 
 #include "platform/base/WinTypes.h"
 
@@ -14,10 +16,11 @@
 #include <vector>
 
 // The bytes of resource (id, type); nullopt when there is no such resource. The type is compared
-// exactly, as the resource path spells it ("PNG", "DIALOG", "ICON", ...).
+// as the resource path spells it ("PNG", "DIALOG", "ICON", ...): exactly on Qt, regardless of case
+// on Windows.
 std::optional<std::vector<std::uint8_t>> LoadResourceData(int id, std::u16string_view type);
-// The same resource drawn at twice the size for dense screens (":/res/T/N@2x"); nullopt when the
-// resource has no such variant.
+// The same resource drawn at twice the size for dense screens (":/res/T/N@2x", on Windows type
+// T + "2X"); nullopt when the resource has no such variant.
 std::optional<std::vector<std::uint8_t>> LoadDoubleSizeResourceData(int id, std::u16string_view type);
 
 // The text of string-table entry id; empty when the entry is absent (no line, or an empty text).
