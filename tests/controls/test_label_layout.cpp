@@ -52,7 +52,7 @@ TEST(GradientBands, WideLabelsGetAHundredBandsReachingTheRightEdge) {
     const auto bands = LabelLayout::GradientBands({0, 0, 250, 20}, RGB(255, 0, 0), RGB(0, 0, 255));
     ASSERT_EQ(bands.size(), 100u);
     for (std::size_t i = 0; i + 1 < bands.size(); ++i) {
-        EXPECT_EQ(bands[i].rect.Width(), 2) << i;
+        EXPECT_EQ(CRect(bands[i].rect).Width(), 2) << i;
         EXPECT_EQ(bands[i].rect.right, bands[i + 1].rect.left) << i;
     }
     EXPECT_EQ(bands.back().rect, (RECT{198, 0, 250, 20}));

@@ -80,9 +80,9 @@ TEST_F(GxMenuLook, ItemsAreNineteenPixelsOrAMenuLineAndSeparatorsHalfOfIt) {
         const int line = GetSystemMetrics(SM_CYMENU);
         const PopupCapture capture = Open({});
         ASSERT_EQ(capture.itemRects.size(), 4u);
-        EXPECT_EQ(capture.itemRects[0].Height(), std::max(line, 19)) << dpi;
-        EXPECT_EQ(capture.itemRects[1].Height(), line / 2) << dpi;
-        EXPECT_EQ(capture.itemRects[3].Height(), std::max(line, 19)) << dpi;
+        EXPECT_EQ(CRect(capture.itemRects[0]).Height(), std::max(line, 19)) << dpi;
+        EXPECT_EQ(CRect(capture.itemRects[1]).Height(), line / 2) << dpi;
+        EXPECT_EQ(CRect(capture.itemRects[3]).Height(), std::max(line, 19)) << dpi;
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(GxMenuLook, FlatLookWithEqualColoursHasAWhiteBackgroundAndALighterStrip) 
     EXPECT_EQ(PixelAt(selected, open.right - 1, open.bottom - 1), kHighlight);
     EXPECT_EQ(PixelAt(selected, open.left + 10, open.top + 3), GxMenu::LightenColor(0.85, kHighlight));
     // The separator's line starts four pixels right of the strip.
-    const RECT separator = capture.itemRects[1];
+    const CRect separator = capture.itemRects[1];
     const int lineY = separator.top + separator.Height() / 2;
     EXPECT_EQ(PixelAt(idle, separator.left + 24, lineY), kWhite);
     EXPECT_NE(PixelAt(idle, separator.left + 25, lineY), kWhite);
@@ -184,7 +184,7 @@ TEST_F(GxMenuLook, PaletteDevicesGetTheClassicLookWhateverTheSwitches) {
     EXPECT_EQ(PixelAt(capture.shots[1], open.left, open.top), kHighlight);
     EXPECT_EQ(PixelAt(capture.shots[1], open.left + 10, open.top + 3), kHighlight);
     // The separator's line runs from the item's left edge.
-    const RECT separator = capture.itemRects[1];
+    const CRect separator = capture.itemRects[1];
     EXPECT_NE(PixelAt(capture.shots[0], separator.left, separator.top + separator.Height() / 2), face);
 }
 

@@ -151,7 +151,7 @@ TEST_F(TrayMenu, ExitReleasesTheAdaptersAndAsksToQuitWithZero) {
 TEST_F(TrayMenu, ThePointerChoosesWithEitherButton) {
     RightClick([] {
         PopupMenuWidget* popup = PopupMenuWidget::Current();
-        const RECT exit = popup->ItemRect(1);
+        const CRect exit = popup->ItemRect(1);
         const QPoint local(exit.left + 20, exit.top + exit.Height() / 2);
         const QPoint global = popup->mapToGlobal(local);
         QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -36,7 +36,7 @@ public:
     CWnd& TrayWindow() override { return *this; }
 
     void CenterAndShow() override {
-        RECT frame;
+        CRect frame;
         GetWindowRect(&frame);
         const int x = (GetSystemMetrics(SM_CXFULLSCREEN) - frame.Width()) / 2;
         const int y = (GetSystemMetrics(SM_CYFULLSCREEN) - frame.Height()) / 2;
@@ -76,7 +76,7 @@ protected:
 
 public:
     void ReportShown() {
-        RECT frame;
+        CRect frame;
         GetWindowRect(&frame);
         std::printf("shown %d %d %d %d\n", frame.left, frame.top, frame.Width(), frame.Height());
         std::fflush(stdout);

@@ -34,7 +34,7 @@ TEST_F(MainFrameTest, GeometryWithTheShippedSkin) {
     EXPECT_EQ(HeaderRect, XYWH(0, 0, 665, 56));
     EXPECT_EQ(BodyRect, XYWH(0, 56, 665, 464));
 
-    RECT window;
+    CRect window;
     frame.GetWindowRect(&window);
     EXPECT_EQ(window.Width(), 665);
     EXPECT_EQ(window.Height(), 520);
