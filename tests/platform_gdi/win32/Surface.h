@@ -34,10 +34,15 @@ constexpr int BlueOf(std::uint32_t pixel) {
 
 class Surface {
 public:
-    Surface(int width, int height) : m_width(width), m_height(height) {
+    // width x height logical pixels; At, Set and InkBox address the device pixels behind them.
+    Surface(int width, int height) {
         dc.CreateCompatibleDC(nullptr);
         bitmap.CreateCompatibleBitmap(&dc, width, height);
         dc.SelectObject(&bitmap);
+        BITMAP info{};
+        ::GetObjectW(bitmap.GetSafeHandle(), sizeof(info), &info);
+        m_width = info.bmWidth;
+        m_height = info.bmHeight;
     }
     Surface(int width, int height, COLORREF fill) : Surface(width, height) {
         dc.FillSolidRect(0, 0, width, height, fill);
@@ -74,8 +79,8 @@ public:
     CBitmap bitmap;
 
 private:
-    int m_width;
-    int m_height;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 } // namespace gditest

@@ -167,6 +167,17 @@ TEST(DcImage, DrawsAtItsPositionBlendedByAlpha) {
     EXPECT_EQ(target.At(7, 3), Opaque(kBlue));
 }
 
+TEST(DcImage, PictureLargerThanTheTargetIsClippedAtANegativeOffset) {
+    // A 4-pixel face centred in a 2-pixel button starts at x = -1.
+    const auto image = Picture(kBlue4Png);
+    Surface button(2, 6, kWhite);
+    ASSERT_TRUE(button.dc.DrawImage(*image, -1, 1));
+    EXPECT_EQ(button.At(0, 1), Opaque(kBlue));
+    EXPECT_EQ(button.At(1, 4), Opaque(kBlue));
+    EXPECT_EQ(button.At(0, 0), Opaque(kWhite));
+    EXPECT_EQ(button.At(1, 5), Opaque(kWhite));
+}
+
 TEST(DcImage, DrawnOnTransparentPixelsKeepsThePicturesOwnAlpha) {
     const auto image = Picture(kPartialAlphaPng);
     Surface target(4, 4);

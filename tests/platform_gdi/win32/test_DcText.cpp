@@ -175,4 +175,14 @@ TEST(Fonts, StockFontIsTheDefaultOfANewContext) {
     EXPECT_FALSE(stock->DeleteObject()) << "a stock font is never deleted";
     EXPECT_TRUE(stock->IsCreated());
     EXPECT_EQ(CFont::FromStock(ANSI_FIXED_FONT), nullptr);
+
+    // Another object on the stock handle neither takes it over nor takes it away when it goes.
+    {
+        CFont another;
+        ASSERT_TRUE(another.CreateStockObject(DEFAULT_GUI_FONT));
+        EXPECT_EQ(another.GetSafeHandle(), stock->GetSafeHandle());
+        EXPECT_EQ(CFont::FromHandle(another), stock);
+    }
+    EXPECT_EQ(CFont::FromHandle(*stock), stock);
+    EXPECT_EQ(dc.GetCurrentFont(), stock);
 }

@@ -44,6 +44,17 @@ CGdiObject* Lookup(HGDIOBJ handle) {
     return found != registry.objects.end() ? found->second : nullptr;
 }
 
+// A stock handle may stand behind several objects (the layer's stock object and any made with
+// CreateStockObject); it maps to the first, and only an object's own entry is ever removed.
+void Forget(HGDIOBJ handle, const CGdiObject* object) {
+    Registry& registry = LiveObjects();
+    std::lock_guard lock(registry.mutex);
+    const auto found = registry.objects.find(handle);
+    if (found != registry.objects.end() && found->second == object) {
+        registry.objects.erase(found);
+    }
+}
+
 } // namespace
 
 CGdiObject::CGdiObject(Kind kind) : m_kind(kind) {}
@@ -51,9 +62,7 @@ CGdiObject::CGdiObject(Kind kind) : m_kind(kind) {}
 CGdiObject::~CGdiObject() {
     ReleaseHandle();
     if (m_handle != nullptr) { // a stock object's
-        Registry& registry = LiveObjects();
-        std::lock_guard lock(registry.mutex);
-        registry.objects.erase(m_handle);
+        Forget(m_handle, this);
     }
 }
 
@@ -62,18 +71,14 @@ void CGdiObject::AdoptHandle(HGDIOBJ handle, bool owned) {
     m_ownsHandle = owned;
     Registry& registry = LiveObjects();
     std::lock_guard lock(registry.mutex);
-    registry.objects[handle] = this;
+    registry.objects.emplace(handle, this);
 }
 
 BOOL CGdiObject::ReleaseHandle() {
     if (m_handle == nullptr || !m_ownsHandle) {
         return FALSE;
     }
-    {
-        Registry& registry = LiveObjects();
-        std::lock_guard lock(registry.mutex);
-        registry.objects.erase(m_handle);
-    }
+    Forget(m_handle, this);
     // An object still selected into a context is deleted by the system once it is deselected.
     ::DeleteObject(m_handle);
     m_handle = nullptr;
