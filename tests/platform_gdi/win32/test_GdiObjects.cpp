@@ -87,6 +87,22 @@ TEST(GdiSelection, BitmapsGoOnlyIntoMemoryContextsAndNoneRestoresTheFirst) {
     EXPECT_EQ(dc.GetSafeHdc(), nullptr);
 }
 
+TEST(GdiSelection, ABitmapThatGoesWhileSelectedIsReallyDeleted) {
+    // As a context and its bitmap members go in reverse order of declaration.
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    HGDIOBJ handle = nullptr;
+    {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&dc, 4, 4));
+        dc.SelectObject(&bitmap);
+        handle = bitmap.GetSafeHandle();
+    }
+    EXPECT_EQ(::GetObjectType(handle), 0u) << "the system would keep a selected bitmap";
+    EXPECT_EQ(dc.GetCurrentBitmap(), nullptr);
+    EXPECT_NE(::GetCurrentObject(dc.GetSafeHdc(), OBJ_BITMAP), handle);
+}
+
 TEST(DcHandles, AttachSharesTheContextAndFromHandleFindsItsObject) {
     Surface surface(4, 4);
     const HDC handle = surface.dc.GetSafeHdc();

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/win32/DibPixels.h"
+#include "platform/gdi/win32/DisplayRatio.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
     if (IsCreated() || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         return FALSE;
     }
-    double ratio = dc != nullptr ? dc->DeviceRatio() : 1.0;
+    double ratio = dc != nullptr ? dc->DeviceRatio() : DisplayRatio();
     if (!(ratio > 0)) {
         ratio = 1;
     }

@@ -6,6 +6,7 @@
 #include "platform/gdi/CPen.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/win32/ContextBitmaps.h"
 #include "platform/gdi/win32/DibPixels.h"
 #include "platform/gdi/win32/DisplayRatio.h"
 #include "platform/gdi/win32/GdiPlusSession.h"
@@ -103,6 +104,8 @@ struct DcRegistry {
     std::mutex mutex;
     std::unordered_set<CDC*> objects;
     std::unordered_map<HDC, std::weak_ptr<void>> states; // of CDC::Impl
+    // The bitmap each memory context of the layer was made with, once it has held another.
+    std::unordered_map<HDC, HGDIOBJ> firstBitmaps;
     // Objects made for handles that the system gave (an owner-draw request's), one a handle;
     // dropped once their handle is gone.
     std::unordered_map<HDC, std::unique_ptr<CDC>> temporaries;
@@ -159,6 +162,16 @@ void Fill(HDC dc, const RECT& rect, COLORREF color) {
 
 } // namespace
 
+void DeselectBitmapFromContexts(HGDIOBJ bitmap) {
+    DcRegistry& registry = Contexts();
+    std::lock_guard lock(registry.mutex);
+    for (const auto& [handle, first] : registry.firstBitmaps) {
+        if (::GetCurrentObject(handle, OBJ_BITMAP) == bitmap) {
+            ::SelectObject(handle, first);
+        }
+    }
+}
+
 CDC::Impl::~Impl() {
     {
         DcRegistry& registry = Contexts();
@@ -167,6 +180,11 @@ CDC::Impl::~Impl() {
         if (found != registry.states.end() && found->second.expired()) {
             registry.states.erase(found);
         }
+    }
+    if (firstBitmap != nullptr) {
+        DcRegistry& registry = Contexts();
+        std::lock_guard lock(registry.mutex);
+        registry.firstBitmaps.erase(hdc);
     }
     if (owned && hdc != nullptr) {
         ::SelectObject(hdc, firstBitmap);
@@ -342,6 +360,9 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
     }
     if (m_impl->firstBitmap == nullptr) {
         m_impl->firstBitmap = previous;
+        DcRegistry& registry = Contexts();
+        std::lock_guard lock(registry.mutex);
+        registry.firstBitmaps[m_impl->hdc] = previous;
     }
     m_impl->ApplyRatio();
     return CBitmap::FromHandle(static_cast<HBITMAP>(previous));

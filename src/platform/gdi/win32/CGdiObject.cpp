@@ -3,6 +3,7 @@
 #include "platform/gdi/CBrush.h"
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/CPen.h"
+#include "platform/gdi/win32/ContextBitmaps.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -79,6 +80,9 @@ BOOL CGdiObject::ReleaseHandle() {
         return FALSE;
     }
     Forget(m_handle, this);
+    if (m_kind == Kind::Bitmap) {
+        DeselectBitmapFromContexts(m_handle);
+    }
     // An object still selected into a context is deleted by the system once it is deselected.
     ::DeleteObject(m_handle);
     m_handle = nullptr;
