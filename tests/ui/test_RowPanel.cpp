@@ -29,7 +29,7 @@ void Tick(CRemDev& row) {
 TEST_F(MainFrameTest, ARowLightsUpUnderThePointerAndGoesOutWhenItLeaves) {
     CMainFrame& frame = OpenWindow(3);
     CRemDev& row = frame.Row(1);
-    RECT rect;
+    CRect rect;
     row.GetWindowRect(&rect);
     const Image* normal = GetSkinImage(165, u"PNG");
     const Image* hover = GetSkinImage(166, u"PNG");

@@ -40,5 +40,11 @@ public:
 
 private:
     std::shared_ptr<QImage> m_image;
+#else
+    // For the platform layer's drawing code: device pixels per logical pixel of the DIB section.
+    double DeviceRatio() const { return m_ratio; }
+
+private:
+    double m_ratio = 1;
 #endif
 };

@@ -28,6 +28,18 @@ public:
 protected:
     explicit CGdiObject(Kind kind);
 
+#if defined(_WIN32)
+    // The system object behind this one. An owned handle is deleted with the object; a stock
+    // object's is the system's and never deleted.
+    void AdoptHandle(HGDIOBJ handle, bool owned);
+    // Deletes an owned handle and forgets it; FALSE when there was none.
+    BOOL ReleaseHandle();
+#endif
+
 private:
     Kind m_kind;
+#if defined(_WIN32)
+    HGDIOBJ m_handle = nullptr;
+    bool m_ownsHandle = false;
+#endif
 };

@@ -72,8 +72,15 @@ public:
     bool HasDecodedDoubleSize() const { return m_double != nullptr; }
 
 #if defined(_WIN32)
+    // For the platform layer: a premultiplied-ARGB DIB section of the sharpest pixels for a device
+    // ratio (the double-size picture above 1 when there is one of exactly twice the natural size),
+    // decoded now if they were not; null when there are none.
+    HBITMAP BitmapFor(double ratio) const;
+
 private:
     struct Pixels; // decoded pixels, the backend's own
+    Image();
+    const Pixels* Plain() const;
     UINT m_width = 0;
     UINT m_height = 0;
     PngSource m_source;
