@@ -1,5 +1,6 @@
 #include "platform/gui/StartupToken.h"
 
+#include <QGuiApplication>
 #include <cstdlib>
 
 namespace {
@@ -33,4 +34,12 @@ void DropUnusedStartupToken(bool wayland) {
         ::unsetenv(kActivationToken);
     }
     g_adopted = false;
+}
+
+void KeepActivationRequestsExplicit() {
+    // The toolkit's Wayland platform follows the focus object with a handler that has the
+    // application itself as its receiver; nothing else of the toolkit listens there with it.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::disconnect(app, &QGuiApplication::focusObjectChanged, app, nullptr);
+    }
 }

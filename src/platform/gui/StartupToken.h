@@ -13,3 +13,10 @@ void AdoptStartupIdAsActivationToken();
 // Once the toolkit has chosen its platform: the variable it does not read is removed, so that
 // programs started from here (the browser) do not inherit a token that was not theirs.
 void DropUnusedStartupToken(bool wayland);
+// Once the toolkit has started on Wayland: the window asks for activation only when the program
+// brings it forward, not each time the focus moves between its controls. The toolkit asks the
+// compositor for a fresh activation token at every such move and spends it when it arrives; GNOME
+// counts each token as a launch in progress, with a busy pointer, and one that is never spent
+// (the program ended or hid its window meanwhile, as a click on its close or minimise button does)
+// keeps the pointer busy for 15 s. The window has the focus already when the focus moves inside it.
+void KeepActivationRequestsExplicit();
