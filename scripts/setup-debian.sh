@@ -7,12 +7,14 @@ packages=(
   # build
   build-essential cmake clang pkg-config
   # libraries
-  qt6-base-dev libgl-dev nlohmann-json3-dev
+  qt6-base-dev libgl-dev libxcb1-dev nlohmann-json3-dev
   # tests and measurements
   libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
   iproute2 util-linux procps python3
   # desktop end-to-end tests: a display, a window manager, a tray host, pointer and screenshots
   xvfb openbox trayer xdotool x11-utils imagemagick
+  # the startup-notification messages on the X display, read from the system's Python
+  python3-xlib
   # the same on Wayland: Qt's Wayland platform, a compositor with a headless backend, screenshots
   qt6-wayland sway grim
   # accessibility end-to-end test: the accessibility bus and a client that reads it

@@ -13,7 +13,7 @@ can reach the user's own session. Needs python3-gi (Gio).
 Lines out: {"ready": true} once the name is owned, {"registered": SERVICE, "sender": NAME} for each
 item, then one reply for each command. Commands in: {"cmd": "properties"}, {"cmd": "layout"},
 {"cmd": "about_to_show"}, {"cmd": "event", "id": N, "event": "clicked"}, {"cmd": "activate"},
-{"cmd": "context_menu"}, {"cmd": "provide_token", "token": T} (an activation token ahead of an
+{"cmd": "context_menu", "x": X, "y": Y}, {"cmd": "provide_token", "token": T} (an activation token ahead of an
 activation, as hosts that hand them out do). A reply holds "error" when the call failed.
 """
 
@@ -143,7 +143,7 @@ class Host:
             self.call(path, ITEM, "ProvideXdgActivationToken", "(s)", (request["token"],))
             return {"sent": "provide_token"}
         if cmd == "context_menu":
-            self.call(path, ITEM, "ContextMenu", "(ii)", (0, 0))
+            self.call(path, ITEM, "ContextMenu", "(ii)", (request.get("x", 0), request.get("y", 0)))
             return {"sent": "context_menu"}
         return {"error": f"unknown command {cmd}"}
 

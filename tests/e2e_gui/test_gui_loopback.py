@@ -3,7 +3,8 @@
 quellmark-emulator on loopback, inside a network namespace of its own: the window appears centred
 after the first pass, one row per device, a row lights up under the pointer, the connect button
 opens exactly "http://" + the device's IP, a rescan picks up a device added to the emulator,
-minimise hides the window, a second start brings it back and ends with 0, close ends with 0;
+minimise hides the window, a second start brings it back, completes the launcher's startup
+notification and ends with 0, close ends with 0;
 and the same by keyboard alone.
 
 Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
@@ -11,13 +12,16 @@ Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 
 import os
 import pathlib
+import select
+import subprocess
 import sys
 import time
 import unittest
 
 import desktop_session as ds
 
-ds.enter_private_network([str(pathlib.Path(__file__).resolve())] + sys.argv[1:])
+HERE = pathlib.Path(__file__).resolve()
+ds.enter_private_network([str(HERE)] + sys.argv[1:])
 ds.require_tools()
 
 from quellmark_e2e import Emulator, config_line  # noqa: E402
@@ -114,14 +118,26 @@ class GuiLoopback(unittest.TestCase):
         self.wait_for(lambda: len(d.opened_urls()) == 2, "xdg-open after the rescan")
         self.assertEqual(d.opened_urls()[1], "1 [http://192.0.2.23]")
 
-        # Minimise hides the window; a second start brings it back and ends with 0.
+        # Minimise hides the window; a second start brings it back and ends with 0. Started by a
+        # launcher, it completes the launcher's startup notification with the id it was given
+        # (the running copy does, whose window it asked for), else the busy pointer would last.
         d.click(origin[0] + 600 + 14, origin[1] + 3 + 9)
         self.assertTrue(d.wait_no_window(TITLE), "minimise did not hide the window")
         d.screenshot(SHOTS / "gui-6-hidden.png")
+        messages = subprocess.Popen(["/usr/bin/python3", str(HERE.parent / "startup_messages.py")], env=d.env,
+                                    stdout=subprocess.PIPE, text=True)
+        self.addCleanup(messages.stdout.close)
+        self.addCleanup(ds.stop_process, messages)
+        self.assertEqual(messages.stdout.readline().strip(), "ready", "startup_messages.py (python3-xlib) failed")
+        d.env["DESKTOP_STARTUP_ID"] = "launcher-7_TIME0"
         second = d.start_quellmark()
+        del d.env["DESKTOP_STARTUP_ID"]
         self.assertEqual(second.wait(timeout=20), 0)
         self.assertIsNotNone(d.wait_window(TITLE, timeout=10), "the second start did not show the window")
         self.assertEqual(len(d.find_windows(TITLE, visible=True)), 1, "the second start made a window")
+        ready, _, _ = select.select([messages.stdout], [], [], 5)
+        self.assertTrue(ready, "the second start's startup notification was never completed")
+        self.assertEqual(messages.stdout.readline().strip(), 'remove: ID="launcher-7_TIME0"')
         time.sleep(0.3)
         d.screenshot(SHOTS / "gui-7-raised.png")
 

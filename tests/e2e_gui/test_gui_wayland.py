@@ -10,7 +10,8 @@ the user's: a row lights up under it and goes out once the pointer has left the 
 tells nothing of a pointer outside the program's windows, so a stale position would keep it lit),
 the connect button opens exactly "http://" + the device's IP, dragging the face moves the window
 (the compositor's move), minimise without a tray host leaves
-the window reachable, close ends the program with 0. A second start passes the launcher's
+the window reachable, close ends the program with 0; clicks that move the focus between its
+buttons ask the compositor for no activation token (GNOME shows a busy pointer for each). A second start passes the launcher's
 activation token on, and the running copy's window comes forward with it. sway offers no tray host here; the tray is
 tested with a host of the test's own in test_gui_wayland_tray.py.
 
@@ -75,7 +76,12 @@ class GuiWayland(unittest.TestCase):
     def run_on(self, scale):
         desktop = ws.WaylandDesktop(scale=scale)
         self.addCleanup(desktop.close)
+        if scale == 1:
+            # The program's requests to the compositor go to its stderr, to count the activation
+            # tokens it asks for.
+            desktop.env["WAYLAND_DEBUG"] = "client"
         program = desktop.start_quellmark()
+        desktop.env.pop("WAYLAND_DEBUG", None)
         self.addCleanup(lambda: program.poll() is None and program.kill())
         node, floating = desktop.wait_window(TITLE)
         self.assertIsNotNone(node, f"no window at scale {scale}")
@@ -97,6 +103,12 @@ class GuiWayland(unittest.TestCase):
             self.assertLess(text_area(row), empty - 0.02, f"row {row} shows no text at scale {scale}")
         if scale == 1 and self.use_the_pointer(desktop, rect):
             self.assertEqual(program.wait(timeout=20), 0)
+            # Clicks that moved the focus between its buttons, then minimise and close: the window
+            # had the focus all along, so nothing asked for a token. Each would have been a launch
+            # in progress on GNOME, with a busy pointer, for 15 s where the program ended first.
+            requests = (desktop.dir / "quellmark.err").read_text(errors="replace")
+            self.assertIn("xdg_activation_v1", requests, "no requests logged")
+            self.assertEqual(requests.count(".get_activation_token("), 0, "the program asked for activation tokens")
         program.terminate()
         program.wait(timeout=20)
         return shot, rect
@@ -108,8 +120,10 @@ class GuiWayland(unittest.TestCase):
         def row_point(row, x, y):
             return rect["x"] + ROW_LEFT + x, rect["y"] + ROWS_TOP + ROW_HEIGHT * row + y
 
+        # Read far left of where the pointer rests in a row (470, 18): the compositor draws the
+        # pointer into its screenshots, and how far it reaches depends on the cursor theme.
         def lit(shot, row):
-            return pixel(shot, *row_point(row, 470, 3))
+            return pixel(shot, *row_point(row, 20, 3))
 
         pointer.move_to(5, 5, *LAYOUT)
         time.sleep(0.3)

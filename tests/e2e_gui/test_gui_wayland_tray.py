@@ -20,9 +20,6 @@ Screenshots go to $QUELLMARK_SCREENSHOT_DIR (default build/screenshots).
 import json
 import os
 import pathlib
-import select
-import shutil
-import subprocess
 import sys
 import time
 import unittest
@@ -40,10 +37,9 @@ ws.require_tools()
 
 from quellmark_e2e import Emulator, config_line  # noqa: E402
 
-# The host runs on the system's Python, which has the GObject bindings (a pyenv or venv may not).
-HOST_PYTHON = "/usr/bin/python3"
-if shutil.which("dbus-daemon") is None or subprocess.run(
-        [HOST_PYTHON, "-c", "from gi.repository import Gio"], capture_output=True).returncode != 0:
+import tray_host  # noqa: E402
+
+if not tray_host.available():
     print("dbus-daemon or python3-gi is missing", file=sys.stderr)
     sys.exit(ds.SKIP_EXIT)
 
@@ -53,48 +49,6 @@ MARKER = "ORVALE-QUELLMARK"
 WIDTH, HEIGHT = 665, 520
 LAYOUT = (1600, 1200)
 MINIMISE = (600 + 14, 3 + 9)  # centre of the minimise button, window coordinates
-
-
-class TrayHost:
-    def __init__(self, address):
-        self.process = subprocess.Popen([HOST_PYTHON, str(HERE.parent / "status_notifier_host.py"),
-                                         "--address", address], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        text=True)
-        self.seen = []
-        self.expect("ready")
-
-    def line(self, timeout=15):
-        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
-        if not ready:
-            raise AssertionError("the tray host said nothing")
-        line = self.process.stdout.readline()
-        if not line:
-            raise AssertionError("the tray host ended")
-        self.seen.append(line.strip())
-        return json.loads(line)
-
-    def expect(self, key, timeout=15):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            message = self.line(deadline - time.monotonic())
-            if key in message:
-                return message
-        raise AssertionError(f"the tray host never said {key}")
-
-    def ask(self, cmd, **fields):
-        self.process.stdin.write(json.dumps(dict(fields, cmd=cmd)) + "\n")
-        self.process.stdin.flush()
-        while True:
-            reply = self.line()
-            if "registered" not in reply:
-                if "error" in reply:
-                    raise AssertionError(f"{cmd}: {reply['error']}")
-                return reply
-
-    def close(self):
-        self.process.stdin.close()
-        ds.stop_process(self.process)
-        self.process.stdout.close()
 
 
 class GuiWaylandTray(unittest.TestCase):
@@ -119,7 +73,7 @@ class GuiWaylandTray(unittest.TestCase):
         self.addCleanup(lambda: self.program.poll() is None and self.program.kill())
 
     def start_host(self):
-        self.host = TrayHost(self.bus.address)
+        self.host = tray_host.TrayHost(self.bus.address)
         self.addCleanup(self.host.close)
 
     def window_rect(self, timeout=10):
@@ -188,10 +142,10 @@ class GuiWaylandTray(unittest.TestCase):
         self.assertIsNotNone(rect, "a left click did not bring the window back")
         self.assert_centred(rect, "after a left click")
 
-        # A host that shows no menus asks for the context menu: the program's own popup opens, as
-        # before (where the pointer last was over the window: Wayland tells no more), and a press
-        # outside it dismisses it. Until it is gone a quit request could not end the program.
-        self.host.ask("context_menu")
+        # A host that shows no menus asks for the context menu, at the click: the program's own
+        # popup opens, and a press outside it dismisses it. Until it is gone a quit request could
+        # not end the program.
+        self.host.ask("context_menu", x=rect["x"] + 40, y=rect["y"] + 40)
         time.sleep(0.5)
         self.desktop.screenshot(SHOTS / "wayland-tray-context-menu.png")
         self.pointer.move_to(rect["x"] + 300, rect["y"] + 480, *LAYOUT)

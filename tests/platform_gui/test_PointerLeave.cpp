@@ -2,6 +2,7 @@
 // system that tells nothing about a pointer outside the windows (Wayland) lets the program have.
 #include "platform/gui/CWnd.h"
 #include "platform/gui/qt/PointerTracker.h"
+#include "platform/gui/qt/WindowMover.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -81,6 +82,42 @@ TEST_F(PointerOverOwnWindows, PositionsComeFromTheWindowsEventsAndLeavingMakesTh
     EXPECT_EQ(nowhere.x, kPointerNowhere);
     EXPECT_EQ(nowhere.y, kPointerNowhere);
     EXPECT_FALSE(PtInRect(&rect, nowhere));
+}
+
+// After the compositor's move the toolkit counts the left button as held, and a compositor may
+// send no crossing between windows then: a move over another window is the leave notice for the
+// one before (not for a window that holds it), until the next press brings the toolkit's own back.
+TEST_F(PointerOverOwnWindows, AfterACompositorMoveAMoveOverAnotherWindowLeavesTheLastOne) {
+    LeaveRecorder sibling;
+    ASSERT_TRUE(
+        sibling.CreateEx(0, kWindowClassPlain, u"", WS_CHILD | WS_VISIBLE, RECT{60, 10, 90, 30}, &window, 6));
+    const auto heldMoveTo = [](QWidget* widget, QPoint local) {
+        const QPoint global = widget->mapToGlobal(local);
+        Send(widget,
+             QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    };
+    NoteCompositorMoveForTesting();
+    heldMoveTo(window.Widget(), QPoint(5, 5));
+    heldMoveTo(child.Widget(), QPoint(3, 4));
+    EXPECT_EQ(window.leaves, 0) << "a move into a child leaves the window that holds it";
+    heldMoveTo(child.Widget(), QPoint(4, 4));
+    heldMoveTo(sibling.Widget(), QPoint(3, 4));
+    EXPECT_EQ(child.leaves, 1);
+    heldMoveTo(window.Widget(), QPoint(55, 40));
+    EXPECT_EQ(sibling.leaves, 1);
+    EXPECT_EQ(child.leaves, 1);
+
+    // The toolkit's own leave notice comes first: no second one.
+    heldMoveTo(child.Widget(), QPoint(3, 4));
+    Send(child.Widget(), QEvent(QEvent::Leave));
+    heldMoveTo(sibling.Widget(), QPoint(3, 4));
+    EXPECT_EQ(child.leaves, 2);
+
+    // After a press the toolkit's crossings are to be trusted again.
+    NoteLeftButtonPress();
+    MoveTo(child.Widget(), QPoint(3, 4));
+    EXPECT_EQ(sibling.leaves, 1);
+    sibling.DestroyWindow();
 }
 
 } // namespace

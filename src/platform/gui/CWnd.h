@@ -11,6 +11,7 @@
 
 #include "platform/base/WinTypes.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -247,10 +248,27 @@ void PostQuitMessage(int exitCode);
 void ServePendingSends();
 // The pointer's position in screen coordinates. Where the display system keeps it from the program
 // while it is outside the program's windows (Wayland), it reads kPointerNowhere on both axes.
+// While a click that the desktop reported with its position is handled, it is that position.
+constexpr int kPointerNowhere = -32768;
 #if !defined(_WIN32)
 BOOL GetCursorPos(POINT* point);
+
+// While one lives, GetCursorPos reads the position that the desktop gave with a click it reported
+// on something of the program's outside its windows (a tray icon): that is where the click was,
+// also where the program cannot ask (Wayland) or would get a stale answer (an X11 program under a
+// Wayland compositor, while the pointer is over the compositor's own panel). User-interface thread
+// only; the innermost one counts.
+class DesktopReportedClick {
+public:
+    explicit DesktopReportedClick(POINT at);
+    ~DesktopReportedClick();
+    DesktopReportedClick(const DesktopReportedClick&) = delete;
+    DesktopReportedClick& operator=(const DesktopReportedClick&) = delete;
+
+private:
+    std::optional<POINT> m_previous;
+};
 #endif
-constexpr int kPointerNowhere = -32768;
 // The top-level windows, oldest first; and the first that carries a named property.
 std::vector<HWND> EnumTopLevelWindows();
 HWND FindTopLevelWindowWithProp(std::u16string_view name);

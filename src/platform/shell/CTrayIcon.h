@@ -98,6 +98,7 @@ public:
 private:
     void OnActivated(int reason);
     void Notify(UINT mouseMessage) const;
+    void NotifyAt(UINT mouseMessage, POINT at) const;
     void FillHostMenu();
     void ShowInHostMenu(const TrackedMenu& menu);
     // Qt's status icon while no status-notifier host shows the item, on X11 (XEmbed).

@@ -90,7 +90,11 @@ int CWinApp::Run(int argc, char** argv) {
     if (!QApplication::instance()) {
         AdoptStartupIdAsActivationToken();
         app = MakeApplication(m_argc, argv, NoDisplayMessage());
-        DropUnusedStartupToken(QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+        const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        DropUnusedStartupToken(wayland);
+        if (wayland) {
+            KeepActivationRequestsExplicit();
+        }
     }
     if (m_pszAppName.empty()) {
         m_pszAppName = QCoreApplication::applicationName().toStdU16String();

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 const CWnd CWnd::wndTop;
 const CWnd CWnd::wndBottom;
@@ -1327,9 +1328,28 @@ void ServePendingSends() {
     }
 }
 
+namespace {
+
+std::optional<POINT>& ReportedClick() {
+    static std::optional<POINT> at;
+    return at;
+}
+
+} // namespace
+
+DesktopReportedClick::DesktopReportedClick(POINT at) : m_previous(std::exchange(ReportedClick(), at)) {}
+
+DesktopReportedClick::~DesktopReportedClick() {
+    ReportedClick() = m_previous;
+}
+
 BOOL GetCursorPos(POINT* point) {
     if (!point) {
         return FALSE;
+    }
+    if (const std::optional<POINT>& reported = ReportedClick()) {
+        *point = *reported;
+        return TRUE;
     }
     // X11 knows the pointer anywhere. Wayland tells a program only about the pointer over its own
     // windows: there the last event they received has the position, and once the pointer has

@@ -97,6 +97,10 @@ void NoteLeftButtonPress() {
     g_releasedByMove = false;
 }
 
+void NoteCompositorMoveForTesting() {
+    g_releasedByMove = true;
+}
+
 void StartWindowMove(QWidget* window) {
     if (!window) {
         return;

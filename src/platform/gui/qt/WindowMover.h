@@ -12,3 +12,5 @@ void StartWindowMove(QWidget* window);
 // button counts as up, whatever the pointer events that come after the move say of it.
 bool LeftButtonReleasedByMove();
 void NoteLeftButtonPress();
+// Tests: as after the compositor's move.
+void NoteCompositorMoveForTesting();

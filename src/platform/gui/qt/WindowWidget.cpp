@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShowEvent>
 #include <QWheelEvent>
 #include <vector>
@@ -225,12 +226,39 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
     ToolTipPointerMoved(*this, event->position().toPoint());
+    NotePointerOver();
     SendMouse(WM_MOUSEMOVE, event);
+}
+
+namespace {
+
+// The window that heard the last move, until it hears that the pointer left.
+QPointer<WindowWidget>& PointerOver() {
+    static QPointer<WindowWidget> over;
+    return over;
+}
+
+} // namespace
+
+// After the compositor's move, until the next press, the toolkit still counts the left button as
+// held (its release went to the compositor) and some compositors (KWin on Wayland) send nothing
+// when the pointer crosses from one window to another, so no leave notice comes: rows passed over
+// would stay lit. Then a move over another window tells the last one the pointer left it. A window
+// that holds this one is not left by a move into it.
+void WindowWidget::NotePointerOver() {
+    QPointer<WindowWidget>& over = PointerOver();
+    if (LeftButtonReleasedByMove() && over && over != this && !over->isAncestorOf(this)) {
+        ::SendMessage(over->m_hWnd, WM_MOUSELEAVE);
+    }
+    over = this;
 }
 
 // The desktop tells a window when the pointer leaves it, so hover looks need not poll for it.
 void WindowWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    if (PointerOver() == this) {
+        PointerOver() = nullptr;
+    }
     ToolTipPointerGone();
     ::SendMessage(m_hWnd, WM_MOUSELEAVE);
 }

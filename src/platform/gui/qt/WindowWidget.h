@@ -37,6 +37,7 @@ protected:
 
 private:
     void SendMouse(UINT message, QMouseEvent* event);
+    void NotePointerOver();
     void SendKey(UINT message, QKeyEvent* event);
 
     HWND m_hWnd;

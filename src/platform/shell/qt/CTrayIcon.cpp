@@ -119,7 +119,7 @@ CTrayIcon::CTrayIcon(const NOTIFYICONDATAW& data)
         StatusNotifierItem::Handlers handlers;
         handlers.activate = [this] { Notify(WM_LBUTTONUP); };
         handlers.secondaryActivate = [this] { Notify(WM_MBUTTONUP); };
-        handlers.contextMenu = [this](int, int) { Notify(WM_RBUTTONUP); };
+        handlers.contextMenu = [this](int x, int y) { NotifyAt(WM_RBUTTONUP, POINT{x, y}); };
         handlers.hostChanged = [this](bool) { UpdateDesktopIcon(); };
         m_item = std::make_unique<StatusNotifierItem>(m_hostMenu.get(), std::move(handlers));
         if (m_item->Valid()) {
@@ -270,6 +270,19 @@ void CTrayIcon::Notify(UINT mouseMessage) const {
         return;
     }
     ::PostMessage(m_hWnd, m_callbackMessage, m_id, static_cast<LPARAM>(mouseMessage));
+}
+
+// A click the host reported with its position, as the host's ContextMenu does: the window hears
+// it from the event loop, as a posted click, and while it handles it the pointer reads as being
+// where the host says, so that the popup it opens opens there (kept on the screen).
+void CTrayIcon::NotifyAt(UINT mouseMessage, POINT at) const {
+    QTimer::singleShot(0, m_hostMenu.get(), [this, mouseMessage, at] {
+        if (m_callbackMessage == 0 || !::IsWindow(m_hWnd)) {
+            return;
+        }
+        const DesktopReportedClick click(at);
+        ::SendMessage(m_hWnd, m_callbackMessage, m_id, static_cast<LPARAM>(mouseMessage));
+    });
 }
 
 BOOL Shell_NotifyIconW(DWORD message, const NOTIFYICONDATAW* data) {

@@ -1,5 +1,8 @@
 #include "platform/shell/SingleInstance.h"
 
+#include "platform/gui/StartupToken.h"
+#include "platform/shell/qt/StartupNotification.h"
+
 #include <QSocketNotifier>
 #include <cerrno>
 #include <chrono>
@@ -323,6 +326,8 @@ void SingleInstance::Raise(const std::string& token) {
         return;
     const ActivationTokenScope scope(token);
     m_onRaise();
+    // On X11 the token is the second start's startup id: the window it asked for is this one.
+    CompleteStartupNotification(token);
 }
 
 bool SingleInstance::IsValidToken(std::string_view token) {
@@ -341,6 +346,8 @@ std::string SingleInstance::ActivationTokenFromEnvironment() {
         if (value && IsValidToken(value))
             return value;
     }
+    if (IsValidToken(StartupIdOfThisStart()))
+        return StartupIdOfThisStart();
     return {};
 }
 
