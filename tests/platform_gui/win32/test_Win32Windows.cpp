@@ -1,0 +1,461 @@
+// The Win32 backend: a CWnd is an HWND and its messages are the system's. These tests run real
+// windows under Wine on a display and drive them with real messages.
+
+#include "TestTemplates.h"
+
+#include "platform/gui/CButton.h"
+#include "platform/gui/CDataExchange.h"
+#include "platform/gui/CDialog.h"
+#include "platform/gui/CPaintDC.h"
+#include "platform/gui/CStatic.h"
+#include "platform/gui/CWinApp.h"
+#include "platform/gui/CWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Runs the thread's messages until `done` or `limitMs` have passed.
+bool PumpUntil(const std::function<bool()>& done, ULONGLONG limitMs = 2000) {
+    const ULONGLONG end = ::GetTickCount64() + limitMs;
+    while (!done()) {
+        if (::GetTickCount64() > end) {
+            return false;
+        }
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    }
+    return true;
+}
+
+void Pump() {
+    PumpUntil([] { return false; }, 100);
+}
+
+RECT Rect(int x, int y, int width, int height) {
+    return RECT{x, y, x + width, y + height};
+}
+
+// A plain window that writes down what reached its handlers.
+class RecordingWnd : public CWnd {
+public:
+    struct Call {
+        UINT message;
+        UINT flags;
+        POINT point;
+    };
+    std::vector<Call> calls;
+    std::vector<UINT_PTR> timers;
+    int paints = 0;
+    RECT lastPaint{};
+    int ncDestroys = 0;
+    std::vector<std::pair<WORD, WORD>> commands;
+    int closes = 0;
+
+    BOOL CreatePopup(int width = 200, int height = 100) {
+        return CreateEx(0, kWindowClassPlain, u"recording", WS_POPUP | WS_VISIBLE, Rect(40, 40, width, height), nullptr,
+                        0);
+    }
+
+protected:
+    void OnMouseMove(UINT flags, POINT point) override { calls.push_back({WM_MOUSEMOVE, flags, point}); }
+    void OnLButtonDown(UINT flags, POINT point) override { calls.push_back({WM_LBUTTONDOWN, flags, point}); }
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override {
+        calls.push_back({WM_KEYDOWN, key, POINT{static_cast<LONG>(repeat), static_cast<LONG>(flags)}});
+    }
+    void OnSize(UINT type, int cx, int cy) override { calls.push_back({WM_SIZE, type, POINT{cx, cy}}); }
+    void OnTimer(UINT_PTR id) override { timers.push_back(id); }
+    void OnPaint() override {
+        CPaintDC dc(this);
+        ++paints;
+        lastPaint = dc.m_ps.rcPaint;
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+        commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    }
+    void OnClose() override { ++closes; }
+    void PostNcDestroy() override { ++ncDestroys; }
+};
+
+TEST(Win32Messages, HandlersGetTheMessageArguments) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup());
+    ASSERT_TRUE(::IsWindow(wnd.m_hWnd));
+    EXPECT_EQ(CWnd::FromHandle(wnd.m_hWnd), &wnd);
+    wnd.calls.clear();
+
+    ::SendMessageW(wnd.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKEPOINTLPARAM(-3, 17));
+    ::SendMessageW(wnd.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(5, 6));
+    ::SendMessageW(wnd.m_hWnd, WM_KEYDOWN, VK_DOWN, MAKELPARAM(2, 0x50));
+    ::SendMessageW(wnd.m_hWnd, WM_CLOSE, 0, 0);
+
+    ASSERT_EQ(wnd.calls.size(), 3u);
+    EXPECT_EQ(wnd.calls[0].message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(wnd.calls[0].flags, static_cast<UINT>(MK_LBUTTON | MK_CONTROL));
+    EXPECT_EQ(wnd.calls[0].point.x, -3);
+    EXPECT_EQ(wnd.calls[0].point.y, 17);
+    EXPECT_EQ(wnd.calls[1].message, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(wnd.calls[1].point.x, 5);
+    EXPECT_EQ(wnd.calls[2].flags, static_cast<UINT>(VK_DOWN));
+    EXPECT_EQ(wnd.calls[2].point.x, 2);    // repeat count
+    EXPECT_EQ(wnd.calls[2].point.y, 0x50); // scan code and flags
+    // OnClose without Default() keeps the window.
+    EXPECT_EQ(wnd.closes, 1);
+    EXPECT_TRUE(wnd.IsWindow());
+
+    // A resize arrives as the system sends it.
+    wnd.MoveWindow(40, 40, 321, 123);
+    ASSERT_FALSE(wnd.calls.empty());
+    EXPECT_EQ(wnd.calls.back().message, static_cast<UINT>(WM_SIZE));
+    EXPECT_EQ(wnd.calls.back().point.x, 321);
+    EXPECT_EQ(wnd.calls.back().point.y, 123);
+
+    EXPECT_TRUE(wnd.DestroyWindow());
+    EXPECT_EQ(wnd.m_hWnd, nullptr);
+    EXPECT_EQ(wnd.ncDestroys, 1);
+}
+
+// A push button whose press the test watches, passing it on to the system's button.
+class WatchedButton : public CButton {
+public:
+    int presses = 0;
+    std::vector<DRAWITEMSTRUCT> draws;
+
+    void DrawItem(DRAWITEMSTRUCT* drawItem) override { draws.push_back(*drawItem); }
+
+protected:
+    void OnLButtonDown(UINT flags, POINT point) override {
+        ++presses;
+        CButton::OnLButtonDown(flags, point); // Default(): the system's button takes the capture
+    }
+};
+
+TEST(Win32Messages, DefaultReachesTheSystemControlAndItsClickReachesTheParent) {
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    WatchedButton button;
+    ASSERT_TRUE(button.Create(u"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Rect(10, 10, 80, 24), &parent, 1234));
+    EXPECT_EQ(button.GetDlgCtrlID(), 1234);
+    EXPECT_EQ(button.GetParent(), &parent);
+    EXPECT_EQ(button.GetWindowText(), u"Go");
+
+    ::SendMessageW(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(5, 5));
+    EXPECT_EQ(button.presses, 1);
+    EXPECT_EQ(CWnd::GetCapture(), &button);
+    ::SendMessageW(button.m_hWnd, WM_LBUTTONUP, 0, MAKEPOINTLPARAM(5, 5));
+    Pump();
+    ASSERT_EQ(parent.commands.size(), 1u);
+    EXPECT_EQ(parent.commands[0], std::make_pair(WORD{1234}, WORD{BN_CLICKED}));
+
+    // Released outside: no click.
+    parent.commands.clear();
+    ::SendMessageW(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(5, 5));
+    ::SendMessageW(button.m_hWnd, WM_LBUTTONUP, 0, MAKEPOINTLPARAM(500, 5));
+    Pump();
+    EXPECT_TRUE(parent.commands.empty());
+}
+
+TEST(Win32Messages, OwnerDrawRequestsAreHandedBackToTheButton) {
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    WatchedButton button;
+    ASSERT_TRUE(button.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(10, 10, 80, 24), &parent, 77));
+    button.draws.clear();
+    button.Invalidate();
+    button.UpdateWindow();
+    ASSERT_FALSE(button.draws.empty());
+    EXPECT_EQ(button.draws.back().CtlID, 77u);
+    EXPECT_EQ(button.draws.back().hwndItem, button.m_hWnd);
+    EXPECT_EQ(button.draws.back().rcItem.right, 80);
+    EXPECT_EQ(button.draws.back().itemState & ODS_DISABLED, 0u);
+
+    button.EnableWindow(FALSE);
+    button.UpdateWindow();
+    ASSERT_FALSE(button.draws.empty());
+    EXPECT_NE(button.draws.back().itemState & ODS_DISABLED, 0u);
+}
+
+TEST(Win32Windows, PaintingReachesOnPaintWithTheInvalidArea) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup(200, 100));
+    wnd.UpdateWindow();
+    wnd.paints = 0;
+    RECT area{10, 20, 30, 40};
+    wnd.InvalidateRect(&area, FALSE);
+    RECT pending{};
+    EXPECT_TRUE(wnd.GetUpdateRect(&pending));
+    wnd.UpdateWindow();
+    EXPECT_EQ(wnd.paints, 1);
+    EXPECT_EQ(wnd.lastPaint.left, 10);
+    EXPECT_EQ(wnd.lastPaint.top, 20);
+    EXPECT_EQ(wnd.lastPaint.right, 30);
+    EXPECT_EQ(wnd.lastPaint.bottom, 40);
+    EXPECT_FALSE(wnd.GetUpdateRect(&pending));
+}
+
+TEST(Win32Windows, TimersFireByIdAndStop) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup());
+    EXPECT_EQ(wnd.SetTimer(7, 10), 7u);
+    EXPECT_TRUE(wnd.IsTimerRunning(7));
+    EXPECT_FALSE(wnd.IsTimerRunning(8));
+    ASSERT_TRUE(PumpUntil([&] { return wnd.timers.size() >= 2; }));
+    EXPECT_EQ(wnd.timers[0], 7u);
+    EXPECT_TRUE(wnd.KillTimer(7));
+    EXPECT_FALSE(wnd.IsTimerRunning(7));
+    EXPECT_FALSE(wnd.KillTimer(7));
+    wnd.timers.clear();
+    Pump();
+    Pump();
+    EXPECT_TRUE(wnd.timers.empty());
+}
+
+TEST(Win32Windows, PropertiesAndTheWindowThatCarriesOne) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup());
+    EXPECT_EQ(wnd.GetProp(u"QUELLMARK-TEST-MARK"), 0);
+    EXPECT_EQ(FindTopLevelWindowWithProp(u"QUELLMARK-TEST-MARK"), nullptr);
+    EXPECT_TRUE(wnd.SetProp(u"QUELLMARK-TEST-MARK", 42));
+    EXPECT_EQ(wnd.GetProp(u"QUELLMARK-TEST-MARK"), 42);
+    EXPECT_EQ(wnd.GetProp(u"quellmark-test-other"), 0);
+    EXPECT_EQ(FindTopLevelWindowWithProp(u"QUELLMARK-TEST-MARK"), wnd.m_hWnd);
+    EXPECT_TRUE(wnd.SetProp(u"QUELLMARK-TEST-MARK", 0));
+    EXPECT_EQ(FindTopLevelWindowWithProp(u"QUELLMARK-TEST-MARK"), nullptr);
+    const std::vector<HWND> windows = EnumTopLevelWindows();
+    EXPECT_NE(std::find(windows.begin(), windows.end(), wnd.m_hWnd), windows.end());
+}
+
+TEST(Win32Windows, RegionIsTheWindowsOwnCopy) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup(200, 100));
+    HRGN shape = ::CreateRoundRectRgn(0, 0, 201, 101, 20, 20);
+    EXPECT_NE(wnd.SetWindowRgn(shape, TRUE), 0);
+    ::DeleteObject(shape); // the caller's to delete: the window keeps its own
+    HRGN now = ::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(::GetWindowRgn(wnd.m_hWnd, now), COMPLEXREGION);
+    RECT box{};
+    ::GetRgnBox(now, &box);
+    EXPECT_EQ(box.right, 200);
+    EXPECT_FALSE(::PtInRegion(now, 0, 0));
+    EXPECT_TRUE(::PtInRegion(now, 100, 50));
+    ::DeleteObject(now);
+    EXPECT_NE(wnd.SetWindowRgn(static_cast<HRGN>(nullptr), TRUE), 0);
+}
+
+class WatchedStatic : public CStatic {
+public:
+    int moves = 0;
+
+protected:
+    void OnMouseMove(UINT flags, POINT point) override {
+        ++moves;
+        CStatic::OnMouseMove(flags, point);
+    }
+};
+
+TEST(Win32Windows, SubclassWindowAttachesAWindowMadeElsewhereOnce) {
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    HWND label = ::CreateWindowExW(0, L"STATIC", L"text", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, parent.m_hWnd,
+                                   reinterpret_cast<HMENU>(5), nullptr, nullptr);
+    ASSERT_NE(label, nullptr);
+    // Before: a stand-in object that reaches the window through its handle.
+    CWnd* standIn = CWnd::FromHandle(label);
+    ASSERT_NE(standIn, nullptr);
+    EXPECT_EQ(standIn->GetWindowText(), u"text");
+
+    WatchedStatic watched;
+    EXPECT_TRUE(watched.SubclassWindow(label));
+    EXPECT_EQ(CWnd::FromHandle(label), &watched);
+    ::SendMessageW(label, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(watched.moves, 1);
+    // The system's static still does its part (Default(): its text).
+    ::SendMessageW(label, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"new"));
+    EXPECT_EQ(watched.GetWindowText(), u"new");
+
+    WatchedStatic second;
+    EXPECT_FALSE(second.SubclassWindow(label));
+    EXPECT_FALSE(watched.SubclassWindow(parent.m_hWnd)); // already has a window
+}
+
+// --- Dialogs ---
+
+constexpr UINT kPanelTemplate = 9101;
+constexpr int kOkId = IDOK;
+constexpr int kOtherId = 1001;
+constexpr int kLabelId = 1002;
+
+DialogTemplate PanelTemplate() {
+    DialogTemplate dialog;
+    dialog.id = static_cast<int>(kPanelTemplate);
+    dialog.style = WS_POPUP | WS_VISIBLE | DS_SETFONT;
+    dialog.exStyle = WS_EX_APPWINDOW;
+    dialog.fontFace = u"Tahoma";
+    dialog.fontPoints = 9;
+    dialog.rect = Rect(30, 30, 665, 520);
+    auto control = [](int id, const char16_t* cls, DWORD style, RECT rect, const char16_t* text) {
+        DialogControlTemplate c;
+        c.id = id;
+        c.className = cls;
+        c.style = style;
+        c.rect = rect;
+        c.text = text;
+        return c;
+    };
+    dialog.controls = {
+        control(kOkId, u"button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, Rect(600, 8, 17, 17), u""),
+        control(kOtherId, u"button", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, Rect(13, 481, 99, 27),
+                u"Other"),
+        control(kLabelId, u"static", WS_CHILD | WS_VISIBLE | SS_LEFT, Rect(24, 47, 301, 19), u"Label"),
+    };
+    return dialog;
+}
+
+class PanelDialog : public CDialog {
+public:
+    PanelDialog() : CDialog(kPanelTemplate) {}
+    WatchedButton ok;
+    std::function<void(PanelDialog&)> onInit;
+    int others = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, kOkId, ok); }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        if (onInit) {
+            onInit(*this);
+        }
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == kOtherId) {
+            ++others;
+            return TRUE;
+        }
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+class Win32Dialog : public ::testing::Test {
+protected:
+    void SetUp() override { SetTestTemplate(PanelTemplate()); }
+};
+
+TEST_F(Win32Dialog, ControlsStandAtTheTemplatesPixelRectangles) {
+    PanelDialog dialog;
+    ASSERT_TRUE(dialog.Create(kPanelTemplate));
+    RECT client{};
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(client.right, 665);
+    EXPECT_EQ(client.bottom, 520);
+    for (const DialogControlTemplate& control : PanelTemplate().controls) {
+        HWND item = dialog.GetDlgItemHandle(control.id);
+        ASSERT_NE(item, nullptr) << control.id;
+        RECT r{};
+        ::GetWindowRect(item, &r);
+        ::MapWindowPoints(HWND_DESKTOP, dialog.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, control.rect.left) << control.id;
+        EXPECT_EQ(r.top, control.rect.top) << control.id;
+        EXPECT_EQ(r.right, control.rect.right) << control.id;
+        EXPECT_EQ(r.bottom, control.rect.bottom) << control.id;
+        // Every control has the template's font.
+        EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(item, WM_GETFONT, 0, 0)), dialog.GetDialogFont());
+    }
+    EXPECT_NE(dialog.GetDialogFont(), nullptr);
+    EXPECT_EQ(dialog.GetFont(), dialog.GetDialogFont());
+    // DDX_Control attached the member in OnInitDialog.
+    EXPECT_EQ(dialog.ok.m_hWnd, dialog.GetDlgItemHandle(kOkId));
+    EXPECT_EQ(CWnd::FromHandle(dialog.ok.m_hWnd), &dialog.ok);
+    // Its owner-draw requests reach it through the dialog.
+    dialog.ok.draws.clear();
+    dialog.ok.Invalidate();
+    dialog.ok.UpdateWindow();
+    EXPECT_FALSE(dialog.ok.draws.empty());
+}
+
+TEST_F(Win32Dialog, EndDialogGivesDoModalsResultAndDestroysTheWindow) {
+    PanelDialog dialog;
+    HWND seen = nullptr;
+    dialog.onInit = [&](PanelDialog& self) {
+        seen = self.m_hWnd;
+        self.SetTimer(1, 10);
+    };
+    struct Ender : PanelDialog {
+        void OnTimer(UINT_PTR) override { EndDialog(7); }
+    } ender;
+    ender.onInit = dialog.onInit;
+    EXPECT_EQ(ender.DoModal(), 7);
+    EXPECT_NE(seen, nullptr);
+    EXPECT_FALSE(::IsWindow(seen));
+    EXPECT_EQ(ender.m_hWnd, nullptr);
+}
+
+TEST_F(Win32Dialog, KeysOfTheModalLoop) {
+    struct Case {
+        const char* name;
+        std::vector<WPARAM> keys;
+        INT_PTR result;
+        int others;
+    };
+    const Case cases[] = {
+        {"Escape cancels", {VK_ESCAPE}, IDCANCEL, 0},
+        {"Enter clicks the focused OK button", {VK_RETURN}, IDOK, 0},
+        {"Tab then Enter clicks the focused button", {VK_TAB, VK_RETURN, VK_ESCAPE}, IDCANCEL, 1},
+    };
+    for (const Case& c : cases) {
+        PanelDialog dialog;
+        dialog.onInit = [&](PanelDialog& self) {
+            // The first tab stop (OK) gets the focus once the dialog shows; Tab's next stop is
+            // the other push button (the label is no tab stop).
+            for (WPARAM key : c.keys) {
+                self.PostMessage(WM_KEYDOWN, key, 1);
+            }
+        };
+        EXPECT_EQ(dialog.DoModal(), c.result) << c.name;
+        EXPECT_EQ(dialog.others, c.others) << c.name;
+    }
+}
+
+TEST_F(Win32Dialog, QuitRequestEndsTheLoopWithMinusOne) {
+    PanelDialog dialog;
+    dialog.onInit = [](PanelDialog&) { ::PostQuitMessage(3); };
+    EXPECT_EQ(dialog.DoModal(), -1);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST_F(Win32Dialog, MissingTemplateFailsWithMinusOne) {
+    CDialog dialog(4242);
+    EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+class ModalApp : public CWinApp {
+public:
+    BOOL InitInstance() override {
+        PanelDialog dialog;
+        m_pMainWnd = &dialog;
+        dialog.onInit = [](PanelDialog&) { ::PostQuitMessage(5); };
+        modalResult = dialog.DoModal();
+        m_pMainWnd = nullptr;
+        return FALSE;
+    }
+    INT_PTR modalResult = 0;
+};
+
+TEST_F(Win32Dialog, ApplicationExitCodeIsTheQuitRequests) {
+    ModalApp app;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(AfxWinMain(1, argv), 5);
+    EXPECT_EQ(app.modalResult, -1);
+}
+
+} // namespace
