@@ -3,13 +3,20 @@
 # DISPLAY set it is that display's; without one the program gets an Xvfb of its own. Such runs use
 # a Wine prefix of their own (build-windows/wine-gui) and take turns on it: Wine's desktop process
 # stays with the display it started on, so the prefix's server is ended after each run on a
-# private Xvfb, before that display goes.
+# private Xvfb, before that display goes. QUELLMARK_WINE_DPI=N runs on a prefix of its own whose
+# screen has N dots per inch (192: 200 %).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-export QUELLMARK_WINEPREFIX="${QUELLMARK_WINEGUIPREFIX:-$here/build-windows/wine-gui}"
+dpi="${QUELLMARK_WINE_DPI:-}"
+export QUELLMARK_WINEPREFIX="${QUELLMARK_WINEGUIPREFIX:-$here/build-windows/wine-gui${dpi:+-dpi$dpi}}"
 mkdir -p "$(dirname "$QUELLMARK_WINEPREFIX")"
 exec 8>"$QUELLMARK_WINEPREFIX.gui-lock"
 flock 8
+if [ -n "$dpi" ] && [ ! -f "$QUELLMARK_WINEPREFIX.dpi-$dpi" ]; then
+  "$here/scripts/wine-run.sh" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    </dev/null >/dev/null 2>&1
+  touch "$QUELLMARK_WINEPREFIX.dpi-$dpi"
+fi
 if [ -n "${DISPLAY:-}" ]; then
   exec "$here/scripts/wine-run.sh" "$@"
 fi

@@ -13,10 +13,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// As the program's manifest declares it: the windows get the monitor's DPI, and the layer scales.
+// (Wine 8 knows per-monitor awareness, not yet its second version.)
+const bool g_perMonitorAware =
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) ||
+    ::GetAwarenessFromDpiAwarenessContext(::GetThreadDpiAwarenessContext()) != DPI_AWARENESS_UNAWARE;
+
+// Device pixels of a logical length at the window's DPI (the identity at 96 DPI). A run for a
+// given DPI (QUELLMARK_EXPECT_DPI, set with the Wine prefix's) checks that the windows have it.
+int Device(HWND handle, int logical) {
+    const int dpi = static_cast<int>(::GetDpiForWindow(handle));
+    if (const char* expected = std::getenv("QUELLMARK_EXPECT_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(expected));
+    }
+    return ::MulDiv(logical, dpi, 96);
+}
 
 // Runs the thread's messages until `done` or `limitMs` have passed.
 bool PumpUntil(const std::function<bool()>& done, ULONGLONG limitMs = 2000) {
@@ -93,8 +111,9 @@ TEST(Win32Messages, HandlersGetTheMessageArguments) {
     EXPECT_EQ(CWnd::FromHandle(wnd.m_hWnd), &wnd);
     wnd.calls.clear();
 
-    ::SendMessageW(wnd.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKEPOINTLPARAM(-3, 17));
-    ::SendMessageW(wnd.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(5, 6));
+    const HWND h = wnd.m_hWnd;
+    ::SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, MAKEPOINTLPARAM(Device(h, -3), Device(h, 17)));
+    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(Device(h, 5), Device(h, 6)));
     ::SendMessageW(wnd.m_hWnd, WM_KEYDOWN, VK_DOWN, MAKELPARAM(2, 0x50));
     ::SendMessageW(wnd.m_hWnd, WM_CLOSE, 0, 0);
 
@@ -287,6 +306,91 @@ TEST(Win32Windows, SubclassWindowAttachesAWindowMadeElsewhereOnce) {
     EXPECT_FALSE(watched.SubclassWindow(parent.m_hWnd)); // already has a window
 }
 
+// --- Scale: the layer's numbers are logical pixels, the system's device pixels ---
+
+TEST(Win32Scale, GeometryPointerAndPaintingAreLogical) {
+    ASSERT_TRUE(g_perMonitorAware);
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup(200, 100));
+    RECT device{};
+    ::GetClientRect(wnd.m_hWnd, &device);
+    EXPECT_EQ(device.right, Device(wnd.m_hWnd, 200));
+    EXPECT_EQ(device.bottom, Device(wnd.m_hWnd, 100));
+    RECT logical{};
+    wnd.GetClientRect(&logical);
+    EXPECT_EQ(logical.right, 200);
+    EXPECT_EQ(logical.bottom, 100);
+
+    // A child sits at its logical place, scaled whole.
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, kWindowClassPlain, u"", WS_CHILD | WS_VISIBLE, Rect(10, 20, 30, 40), &wnd, 9));
+    RECT place{};
+    ::GetWindowRect(child.m_hWnd, &place);
+    ::MapWindowPoints(HWND_DESKTOP, wnd.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, Device(wnd.m_hWnd, 10));
+    EXPECT_EQ(place.bottom, Device(wnd.m_hWnd, 60));
+    // Screen coordinates are the system's (where the pointer and the screen's metrics are);
+    // client coordinates come back logical.
+    RECT back = place;
+    ::MapWindowPoints(wnd.m_hWnd, HWND_DESKTOP, reinterpret_cast<POINT*>(&back), 2);
+    wnd.ScreenToClient(&back);
+    EXPECT_EQ(back.left, 10);
+    EXPECT_EQ(back.top, 20);
+    EXPECT_EQ(back.right, 40);
+    EXPECT_EQ(back.bottom, 60);
+
+    wnd.calls.clear();
+    ::SendMessageW(wnd.m_hWnd, WM_MOUSEMOVE, 0, MAKEPOINTLPARAM(Device(wnd.m_hWnd, 11), Device(wnd.m_hWnd, 21)));
+    ASSERT_EQ(wnd.calls.size(), 1u);
+    EXPECT_EQ(wnd.calls[0].point.x, 11);
+    EXPECT_EQ(wnd.calls[0].point.y, 21);
+
+    wnd.UpdateWindow();
+    RECT area{10, 20, 30, 40};
+    wnd.InvalidateRect(&area, FALSE);
+    wnd.UpdateWindow();
+    EXPECT_EQ(wnd.lastPaint.left, 10);
+    EXPECT_EQ(wnd.lastPaint.top, 20);
+    EXPECT_EQ(wnd.lastPaint.right, 30);
+    EXPECT_EQ(wnd.lastPaint.bottom, 40);
+}
+
+TEST(Win32Scale, ADpiChangeKeepsTheLogicalLayout) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup(200, 100));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, kWindowClassPlain, u"", WS_CHILD | WS_VISIBLE, Rect(10, 20, 30, 40), &wnd, 9));
+    HRGN shape = ::CreateRectRgn(0, 0, 100, 50);
+    wnd.SetWindowRgn(shape, FALSE);
+    ::DeleteObject(shape);
+    const UINT dpi = ::GetDpiForWindow(wnd.m_hWnd);
+
+    // The window moves to a monitor of twice the DPI: it takes the suggested rectangle, its
+    // child and its shape follow.
+    RECT before{};
+    ::GetWindowRect(wnd.m_hWnd, &before);
+    RECT suggested{before.left, before.top, before.left + 2 * (before.right - before.left),
+                   before.top + 2 * (before.bottom - before.top)};
+    ::SendMessageW(wnd.m_hWnd, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+
+    RECT now{};
+    ::GetWindowRect(wnd.m_hWnd, &now);
+    EXPECT_EQ(now.right - now.left, suggested.right - suggested.left);
+    RECT place{};
+    ::GetWindowRect(child.m_hWnd, &place);
+    ::MapWindowPoints(HWND_DESKTOP, wnd.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, 2 * Device(wnd.m_hWnd, 10));
+    EXPECT_EQ(place.top, 2 * Device(wnd.m_hWnd, 20));
+    EXPECT_EQ(place.right, 2 * Device(wnd.m_hWnd, 40));
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(wnd.m_hWnd, region), ERROR);
+    RECT box{};
+    ::GetRgnBox(region, &box);
+    ::DeleteObject(region);
+    EXPECT_EQ(box.right, 2 * Device(wnd.m_hWnd, 100));
+    EXPECT_EQ(box.bottom, 2 * Device(wnd.m_hWnd, 50));
+}
+
 // --- Dialogs ---
 
 constexpr UINT kPanelTemplate = 9101;
@@ -357,16 +461,20 @@ TEST_F(Win32Dialog, ControlsStandAtTheTemplatesPixelRectangles) {
     dialog.GetClientRect(&client);
     EXPECT_EQ(client.right, 665);
     EXPECT_EQ(client.bottom, 520);
+    RECT device{};
+    ::GetClientRect(dialog.m_hWnd, &device);
+    EXPECT_EQ(device.right, Device(dialog.m_hWnd, 665));
+    EXPECT_EQ(device.bottom, Device(dialog.m_hWnd, 520));
     for (const DialogControlTemplate& control : PanelTemplate().controls) {
         HWND item = dialog.GetDlgItemHandle(control.id);
         ASSERT_NE(item, nullptr) << control.id;
         RECT r{};
         ::GetWindowRect(item, &r);
         ::MapWindowPoints(HWND_DESKTOP, dialog.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_EQ(r.left, control.rect.left) << control.id;
-        EXPECT_EQ(r.top, control.rect.top) << control.id;
-        EXPECT_EQ(r.right, control.rect.right) << control.id;
-        EXPECT_EQ(r.bottom, control.rect.bottom) << control.id;
+        EXPECT_EQ(r.left, Device(item, control.rect.left)) << control.id;
+        EXPECT_EQ(r.top, Device(item, control.rect.top)) << control.id;
+        EXPECT_EQ(r.right, Device(item, control.rect.right)) << control.id;
+        EXPECT_EQ(r.bottom, Device(item, control.rect.bottom)) << control.id;
         // Every control has the template's font.
         EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(item, WM_GETFONT, 0, 0)), dialog.GetDialogFont());
     }

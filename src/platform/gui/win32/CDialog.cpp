@@ -5,6 +5,7 @@
 #include "platform/gui/DialogTemplate.h"
 #include "platform/gui/win32/MessageLoop.h"
 #include "platform/gui/win32/WindowData.h"
+#include "platform/gui/win32/WindowScale.h"
 
 #include <cstdio>
 
@@ -62,7 +63,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent) {
             continue;
         }
         std::u16string text = control.text;
-        const RECT& r = control.rect;
+        const RECT r = WindowScale(m_hWnd).ToDevice(control.rect);
         HWND item = ::CreateWindowExW(control.exStyle, className, reinterpret_cast<const wchar_t*>(text.c_str()),
                                       control.style | WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
                                       m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),

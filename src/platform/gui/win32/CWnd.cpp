@@ -4,6 +4,7 @@
 #include "platform/gdi/CRgn.h"
 #include "platform/gui/CScrollBar.h"
 #include "platform/gui/win32/WindowData.h"
+#include "platform/gui/win32/WindowScale.h"
 
 #include <memory>
 #include <unordered_map>
@@ -58,6 +59,21 @@ HWND InsertAfterHandle(const CWnd* insertAfter) {
         return HWND_NOTOPMOST;
     }
     return insertAfter->m_hWnd;
+}
+
+bool IsChildWindow(HWND handle) {
+    return (static_cast<DWORD>(::GetWindowLongW(handle, GWL_STYLE)) & WS_CHILD) != 0;
+}
+
+// A window's place as the layer gives it: a child's in its parent's client area (logical, scaled
+// whole), a top-level window's on the screen (device pixels, as the pointer and the screen's
+// metrics are; only its size scales).
+RECT PlaceToDevice(const WindowScale& scale, bool child, const RECT& place) {
+    if (child) {
+        return scale.ToDevice(place);
+    }
+    return RECT{place.left, place.top, place.left + scale.ToDevice(static_cast<int>(place.right - place.left)),
+                place.top + scale.ToDevice(static_cast<int>(place.bottom - place.top))};
 }
 
 BOOL CALLBACK CollectTopLevel(HWND handle, LPARAM list) {
@@ -126,8 +142,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, std::u16string_view className, std::u16string
     if (ownClass) {
         WindowData::ExpectCreation(this);
     }
-    HWND handle = ::CreateWindowExW(exStyle, systemClass, Wide(name), style, rect.left, rect.top,
-                                    rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+    const bool child = (style & WS_CHILD) != 0;
+    const RECT place = PlaceToDevice(WindowScale(child ? parent->m_hWnd : nullptr), child, rect);
+    HWND handle = ::CreateWindowExW(exStyle, systemClass, Wide(name), style, place.left, place.top,
+                                    place.right - place.left, place.bottom - place.top, parent ? parent->m_hWnd : nullptr,
                                     menuOrId, ::GetModuleHandleW(nullptr), nullptr);
     WindowData::ExpectCreation(nullptr);
     if (!handle) {
@@ -212,7 +230,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    auto point = [lParam] { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; };
+    // Pointer positions in the client area and sizes reach the handlers in logical pixels.
+    auto point = [this, lParam] {
+        return WindowScale(m_hWnd).ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    };
+    auto screenPoint = [lParam] { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; };
     auto flags = static_cast<UINT>(wParam);
     auto low = [lParam] { return LOWORD(static_cast<std::uintptr_t>(lParam)); };
     auto high = [lParam] { return HIWORD(static_cast<std::uintptr_t>(lParam)); };
@@ -259,10 +281,15 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_SETCURSOR:
         *result = OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), low(), high());
         return TRUE;
-    case WM_DRAWITEM:
-        OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM: {
+        // The item's rectangle in the control's logical pixels; the drawing context scales.
+        auto* request = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        DRAWITEMSTRUCT logical = *request;
+        logical.rcItem = WindowScale(request->hwndItem).ToLogical(request->rcItem);
+        OnDrawItem(static_cast<int>(wParam), &logical);
         *result = TRUE;
         return TRUE;
+    }
     case WM_VSCROLL:
     case WM_HSCROLL: {
         auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
@@ -288,14 +315,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_KILLFOCUS:
         OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
         return TRUE;
-    case WM_SIZE:
-        OnSize(flags, low(), high());
+    case WM_SIZE: {
+        const WindowScale scale(m_hWnd);
+        OnSize(flags, scale.ToLogical(static_cast<int>(low())), scale.ToLogical(static_cast<int>(high())));
+        return TRUE;
+    }
         return TRUE;
     case WM_SYSCOMMAND:
         OnSysCommand(flags, lParam);
         return TRUE;
     case WM_NCLBUTTONDOWN:
-        OnNcLButtonDown(flags, point());
+        OnNcLButtonDown(flags, screenPoint());
         return TRUE;
     case WM_NCPAINT:
         OnNcPaint();
@@ -373,7 +403,7 @@ void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
     if (drawItem) {
         if (CWnd* control = FromHandle(drawItem->hwndItem)) {
             LRESULT result = 0;
-            if (control->OnChildNotify(WM_DRAWITEM, m_currentMsg.wParam, m_currentMsg.lParam, &result)) {
+            if (control->OnChildNotify(WM_DRAWITEM, m_currentMsg.wParam, reinterpret_cast<LPARAM>(drawItem), &result)) {
                 return;
             }
         }
@@ -551,7 +581,8 @@ BOOL CWnd::IsWindowEnabled() const {
 // --- Geometry ---
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
-    ::MoveWindow(m_hWnd, x, y, width, height, repaint);
+    const RECT place = PlaceToDevice(WindowScale(m_hWnd), IsChildWindow(m_hWnd), RECT{x, y, x + width, y + height});
+    ::MoveWindow(m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, repaint);
 }
 
 void CWnd::MoveWindow(const RECT& rect, BOOL repaint) {
@@ -559,7 +590,9 @@ void CWnd::MoveWindow(const RECT& rect, BOOL repaint) {
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    return ::SetWindowPos(m_hWnd, InsertAfterHandle(insertAfter), x, y, cx, cy, flags);
+    const RECT place = PlaceToDevice(WindowScale(m_hWnd), IsChildWindow(m_hWnd), RECT{x, y, x + cx, y + cy});
+    return ::SetWindowPos(m_hWnd, InsertAfterHandle(insertAfter), place.left, place.top, place.right - place.left,
+                          place.bottom - place.top, flags);
 }
 
 void CWnd::GetWindowRect(RECT* rect) const {
@@ -569,25 +602,34 @@ void CWnd::GetWindowRect(RECT* rect) const {
 }
 
 void CWnd::GetClientRect(RECT* rect) const {
-    if (rect && !::GetClientRect(m_hWnd, rect)) {
-        *rect = RECT{0, 0, 0, 0};
+    if (!rect) {
+        return;
     }
+    if (!::GetClientRect(m_hWnd, rect)) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    *rect = WindowScale(m_hWnd).ToLogical(*rect);
 }
 
 void CWnd::ClientToScreen(POINT* point) const {
+    *point = WindowScale(m_hWnd).ToDevice(*point);
     ::ClientToScreen(m_hWnd, point);
 }
 
 void CWnd::ClientToScreen(RECT* rect) const {
+    *rect = WindowScale(m_hWnd).ToDevice(*rect);
     ::MapWindowPoints(m_hWnd, HWND_DESKTOP, reinterpret_cast<POINT*>(rect), 2);
 }
 
 void CWnd::ScreenToClient(POINT* point) const {
     ::ScreenToClient(m_hWnd, point);
+    *point = WindowScale(m_hWnd).ToLogical(*point);
 }
 
 void CWnd::ScreenToClient(RECT* rect) const {
     ::MapWindowPoints(HWND_DESKTOP, m_hWnd, reinterpret_cast<POINT*>(rect), 2);
+    *rect = WindowScale(m_hWnd).ToLogical(*rect);
 }
 
 int CWnd::SetWindowRgn(const CRgn* region, BOOL redraw) {
@@ -595,26 +637,15 @@ int CWnd::SetWindowRgn(const CRgn* region, BOOL redraw) {
 }
 
 int CWnd::SetWindowRgn(HRGN region, BOOL redraw) {
+    WindowData* data = WindowData::Lookup(m_hWnd);
     if (!m_hWnd) {
         return 0;
     }
-    if (!region) {
-        return ::SetWindowRgn(m_hWnd, nullptr, redraw);
+    // The window keeps the logical shape, to give it again at another DPI.
+    if (data) {
+        data->SetLogicalRegion(region);
     }
-    // The system takes the region it is given for its own: give it a copy, so the caller keeps
-    // (and may change or delete) the original.
-    HRGN copy = ::CreateRectRgn(0, 0, 0, 0);
-    if (!copy || ::CombineRgn(copy, region, nullptr, RGN_COPY) == ERROR) {
-        if (copy) {
-            ::DeleteObject(copy);
-        }
-        return 0;
-    }
-    int result = ::SetWindowRgn(m_hWnd, copy, redraw);
-    if (!result) {
-        ::DeleteObject(copy);
-    }
-    return result;
+    return WindowData::ApplyRegion(m_hWnd, region, data ? data->dpi : WindowScale(m_hWnd).Dpi(), redraw);
 }
 
 // --- Focus, capture, activation ---
@@ -668,7 +699,12 @@ void CWnd::Invalidate(BOOL erase) {
 }
 
 void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
-    ::InvalidateRect(m_hWnd, rect, erase);
+    if (!rect) {
+        ::InvalidateRect(m_hWnd, nullptr, erase);
+        return;
+    }
+    const RECT device = WindowScale(m_hWnd).ToDevice(*rect);
+    ::InvalidateRect(m_hWnd, &device, erase);
 }
 
 void CWnd::UpdateWindow() {
@@ -676,11 +712,17 @@ void CWnd::UpdateWindow() {
 }
 
 BOOL CWnd::GetUpdateRect(RECT* rect) const {
-    return ::GetUpdateRect(m_hWnd, rect, FALSE);
+    BOOL pending = ::GetUpdateRect(m_hWnd, rect, FALSE);
+    if (rect) {
+        *rect = WindowScale(m_hWnd).ToLogical(*rect);
+    }
+    return pending;
 }
 
 HDC CWnd::BeginPaint(PAINTSTRUCT* paint) {
-    return ::BeginPaint(m_hWnd, paint);
+    HDC dc = ::BeginPaint(m_hWnd, paint);
+    paint->rcPaint = WindowScale(m_hWnd).ToLogical(paint->rcPaint);
+    return dc;
 }
 
 void CWnd::EndPaint(const PAINTSTRUCT* paint) {

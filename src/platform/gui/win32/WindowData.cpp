@@ -2,9 +2,11 @@
 
 #include "platform/gui/CWnd.h"
 #include "platform/gui/win32/FocusMark.h"
+#include "platform/gui/win32/WindowScale.h"
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -88,16 +90,109 @@ bool WindowData::Subclass(HWND handle, CWnd* wnd) {
     if (!::IsWindow(handle) || Lookup(handle)) {
         return false;
     }
-    auto data = std::make_unique<WindowData>();
-    data->owner = wnd;
+    WindowData* data = Attach(handle, wnd);
     auto previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(handle, GWLP_WNDPROC));
     if (previous != &WindowData::Procedure) {
         data->originalProc = previous;
         ::SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowData::Procedure));
     }
+    return true;
+}
+
+WindowData* WindowData::Attach(HWND handle, CWnd* wnd) {
+    auto data = std::make_unique<WindowData>();
+    data->owner = wnd;
+    data->dpi = WindowScale(handle).Dpi();
+    WindowData* raw = data.get();
     Windows()[handle] = std::move(data);
     wnd->m_hWnd = handle;
-    return true;
+    return raw;
+}
+
+WindowData::~WindowData() {
+    SetLogicalRegion(nullptr);
+}
+
+void WindowData::SetLogicalRegion(HRGN region) {
+    if (logicalRegion) {
+        ::DeleteObject(logicalRegion);
+        logicalRegion = nullptr;
+    }
+    if (!region) {
+        return;
+    }
+    logicalRegion = ::CreateRectRgn(0, 0, 0, 0);
+    if (logicalRegion && ::CombineRgn(logicalRegion, region, nullptr, RGN_COPY) == ERROR) {
+        ::DeleteObject(logicalRegion);
+        logicalRegion = nullptr;
+    }
+}
+
+int WindowData::ApplyRegion(HWND handle, HRGN logical, UINT dpi, BOOL redraw) {
+    if (!logical) {
+        return ::SetWindowRgn(handle, nullptr, redraw);
+    }
+    // The system takes the region it is given for its own: it gets a copy, so the caller keeps
+    // (and may change or delete) the original.
+    const WindowScale scale(dpi);
+    HRGN device = nullptr;
+    if (scale.IsIdentity()) {
+        device = ::CreateRectRgn(0, 0, 0, 0);
+        if (device && ::CombineRgn(device, logical, nullptr, RGN_COPY) == ERROR) {
+            ::DeleteObject(device);
+            device = nullptr;
+        }
+    } else {
+        device = scale.RegionToDevice(logical);
+    }
+    if (!device) {
+        return 0;
+    }
+    int result = ::SetWindowRgn(handle, device, redraw);
+    if (!result) {
+        ::DeleteObject(device);
+    }
+    return result;
+}
+
+void WindowData::FollowDpi(HWND handle, UINT dpi, const RECT& suggested) {
+    WindowData* data = Lookup(handle);
+    if (!data || dpi == 0 || dpi == data->dpi) {
+        return;
+    }
+    const UINT old = data->dpi;
+    // Per-monitor awareness leaves the layout to the program: the window takes the size the
+    // system suggests, and every window inside keeps its logical place at the new scale.
+    struct Placed {
+        HWND handle;
+        RECT place; // in its parent's client area, device pixels at the old DPI
+    };
+    std::vector<Placed> inside;
+    ::EnumChildWindows(
+        handle,
+        [](HWND child, LPARAM list) -> BOOL {
+            RECT r;
+            ::GetWindowRect(child, &r);
+            ::MapWindowPoints(HWND_DESKTOP, ::GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+            reinterpret_cast<std::vector<Placed>*>(list)->push_back({child, r});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&inside));
+    auto rescale = [&](int v) { return ::MulDiv(v, static_cast<int>(dpi), static_cast<int>(old)); };
+    data->dpi = dpi;
+    ::SetWindowPos(handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const Placed& child : inside) {
+        const RECT& r = child.place;
+        ::SetWindowPos(child.handle, nullptr, rescale(r.left), rescale(r.top), rescale(r.right) - rescale(r.left),
+                       rescale(r.bottom) - rescale(r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (WindowData* childData = Lookup(child.handle)) {
+            childData->dpi = dpi;
+            ApplyRegion(child.handle, childData->logicalRegion, dpi, FALSE);
+        }
+    }
+    ApplyRegion(handle, data->logicalRegion, dpi, FALSE);
+    ::RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 LRESULT WindowData::CallDefault(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -115,6 +210,10 @@ LRESULT WindowData::CallDefault(HWND handle, UINT message, WPARAM wParam, LPARAM
     }
     if (data && message == WM_GETFONT) {
         return reinterpret_cast<LRESULT>(data->font);
+    }
+    if (data && message == WM_DPICHANGED) {
+        FollowDpi(handle, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     }
     // As the system's dialog manager does: closing a dialog is its Cancel.
     if (data && message == WM_CLOSE && IsOwnDialog(handle)) {
@@ -161,10 +260,7 @@ LRESULT CALLBACK WindowData::Procedure(HWND handle, UINT message, WPARAM wParam,
             return ::DefWindowProcW(handle, message, wParam, lParam);
         }
         t_creating = nullptr;
-        auto data = std::make_unique<WindowData>();
-        data->owner = wnd;
-        Windows()[handle] = std::move(data);
-        wnd->m_hWnd = handle;
+        Attach(handle, wnd);
     }
     return Route(handle, message, wParam, lParam);
 }

@@ -21,6 +21,13 @@ public:
     HFONT font = nullptr;
     bool trackingLeave = false;
     bool leavePending = false; // the pointer went into a child: wait for it to leave the whole window
+    UINT dpi = 96;                  // the DPI the window was last laid out at
+    HRGN logicalRegion = nullptr;   // the window's shape in logical pixels (its own copy), or none
+
+    ~WindowData();
+    void SetLogicalRegion(HRGN region);
+    // Gives the window the shape at a DPI (a copy: the system owns what it is given).
+    static int ApplyRegion(HWND handle, HRGN logical, UINT dpi, BOOL redraw);
 
     static WindowData* Lookup(HWND handle);
     // The registered class for a class name of CWnd.h: the backend's own for plain windows and
@@ -45,4 +52,6 @@ public:
 private:
     static LRESULT Route(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
     static void Detach(HWND handle);
+    static WindowData* Attach(HWND handle, CWnd* wnd);
+    static void FollowDpi(HWND handle, UINT dpi, const RECT& suggested);
 };
