@@ -76,6 +76,7 @@ public:
     int ncDestroys = 0;
     std::vector<std::pair<WORD, WORD>> commands;
     int closes = 0;
+    int leaves = 0;
 
     BOOL CreatePopup(int width = 200, int height = 100) {
         return CreateEx(0, kWindowClassPlain, u"recording", WS_POPUP | WS_VISIBLE, Rect(40, 40, width, height), nullptr,
@@ -101,6 +102,7 @@ protected:
         return TRUE;
     }
     void OnClose() override { ++closes; }
+    void OnMouseLeave() override { ++leaves; }
     void PostNcDestroy() override { ++ncDestroys; }
 };
 
@@ -304,6 +306,34 @@ TEST(Win32Windows, SubclassWindowAttachesAWindowMadeElsewhereOnce) {
     WatchedStatic second;
     EXPECT_FALSE(second.SubclassWindow(label));
     EXPECT_FALSE(watched.SubclassWindow(parent.m_hWnd)); // already has a window
+}
+
+TEST(Win32Messages, PointerLeavesAWindowOnlyWhenItLeavesItsChildrenToo) {
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.CreatePopup(200, 100));
+    RecordingWnd child;
+    ASSERT_TRUE(child.CreateEx(0, kWindowClassPlain, u"", WS_CHILD | WS_VISIBLE, Rect(10, 10, 80, 24), &parent, 3));
+    parent.UpdateWindow();
+    POINT origin{0, 0};
+    ::ClientToScreen(parent.m_hWnd, &origin);
+    auto moveTo = [&](int x, int y) {
+        ::SetCursorPos(origin.x + Device(parent.m_hWnd, x), origin.y + Device(parent.m_hWnd, y));
+        Pump();
+    };
+
+    moveTo(150, 70); // over the window
+    ASSERT_TRUE(PumpUntil([&] { return !parent.calls.empty(); })) << "no pointer events on this display";
+    moveTo(40, 20); // into its child: the window has not been left
+    ASSERT_TRUE(PumpUntil([&] { return !child.calls.empty(); }));
+    Pump();
+    Pump();
+    EXPECT_EQ(parent.leaves, 0);
+    moveTo(150, 70); // back; then away from both
+    moveTo(600, 600);
+    EXPECT_TRUE(PumpUntil([&] { return parent.leaves == 1; }));
+    EXPECT_EQ(child.leaves, 1);
+    Pump();
+    EXPECT_EQ(parent.leaves, 1);
 }
 
 // --- Scale: the layer's numbers are logical pixels, the system's device pixels ---
