@@ -3,6 +3,7 @@
 
 #include "TestTemplates.h"
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/CButton.h"
 #include "platform/gui/CDataExchange.h"
 #include "platform/gui/CDialog.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/CWnd.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <cstdlib>
 #include <functional>
@@ -334,6 +336,60 @@ TEST(Win32Messages, PointerLeavesAWindowOnlyWhenItLeavesItsChildrenToo) {
     EXPECT_EQ(child.leaves, 1);
     Pump();
     EXPECT_EQ(parent.leaves, 1);
+}
+
+// What a screen reader gets through the system's accessibility (MSAA) for a window's client.
+// (Wine's standard object gives every window the client role; the system's gives a button the
+// push button's, which is not checked here.)
+struct Accessible {
+    std::u16string name;
+};
+
+Accessible ReadAccessible(HWND handle) {
+    Accessible result;
+    IAccessible* object = nullptr;
+    HRESULT made = ::AccessibleObjectFromWindow(handle, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                                reinterpret_cast<void**>(&object));
+    if (FAILED(made) || !object) {
+        ADD_FAILURE() << "no accessible object: " << std::hex << made;
+        return result;
+    }
+    VARIANT self;
+    ::VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    if (SUCCEEDED(object->get_accName(self, &name)) && name) {
+        result.name = reinterpret_cast<const char16_t*>(name);
+        ::SysFreeString(name);
+    }
+    object->Release();
+    return result;
+}
+
+TEST(Win32Accessibility, WindowsThatShowNoTextAreNamedLabelsKeepTheirs) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    {
+        RecordingWnd parent;
+        ASSERT_TRUE(parent.CreatePopup());
+        WatchedButton close;
+        ASSERT_TRUE(close.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(10, 10, 17, 17), &parent, 5));
+        CWnd row;
+        ASSERT_TRUE(row.CreateEx(0, kWindowClassDialog, u"", WS_CHILD | WS_VISIBLE, Rect(0, 40, 200, 40), &parent, 6));
+        CStatic label;
+        ASSERT_TRUE(label.Create(u"Shown", WS_CHILD | WS_VISIBLE, Rect(30, 10, 60, 17), &parent, 7));
+
+        SetAccessibleName(close, u"Close");
+        SetAccessibleName(row, u"Device 1, 192.168.0.20");
+        SetAccessibleName(label, u"Something else");
+
+        EXPECT_EQ(ReadAccessible(close.m_hWnd).name, u"Close");
+        EXPECT_EQ(ReadAccessible(row.m_hWnd).name, u"Device 1, 192.168.0.20");
+        // A label is read by the text it shows, which a name never replaces.
+        EXPECT_EQ(label.GetWindowText(), u"Shown");
+        EXPECT_EQ(ReadAccessible(label.m_hWnd).name, u"Shown");
+    }
+    ::CoUninitialize();
 }
 
 // --- Scale: the layer's numbers are logical pixels, the system's device pixels ---

@@ -17,18 +17,26 @@ const wchar_t* Wide(std::u16string& text) {
 
 // Objects for windows that no object owns (a dialog's control before DDX_Control, another
 // program's window): they call the API on the handle and are dropped once the handle is gone.
-std::unordered_map<HWND, std::unique_ptr<CWnd>>& Stand_ins() {
-    static std::unordered_map<HWND, std::unique_ptr<CWnd>> objects;
+// The window is never theirs to destroy, not even when the program ends.
+struct StandInDeleter {
+    void operator()(CWnd* wnd) const {
+        wnd->m_hWnd = nullptr;
+        delete wnd;
+    }
+};
+using StandIn = std::unique_ptr<CWnd, StandInDeleter>;
+
+std::unordered_map<HWND, StandIn>& StandIns() {
+    static std::unordered_map<HWND, StandIn> objects;
     return objects;
 }
 
-void DropStandIn(std::unordered_map<HWND, std::unique_ptr<CWnd>>::iterator at) {
-    at->second->m_hWnd = nullptr; // not ours to destroy
-    Stand_ins().erase(at);
+void DropStandIn(std::unordered_map<HWND, StandIn>::iterator at) {
+    StandIns().erase(at);
 }
 
 void DropDeadStandIns() {
-    auto& objects = Stand_ins();
+    auto& objects = StandIns();
     for (auto at = objects.begin(); at != objects.end();) {
         if (::IsWindow(at->first)) {
             ++at;
@@ -112,12 +120,12 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
     if (WindowData* data = WindowData::Lookup(hWnd)) {
         return data->owner;
     }
-    auto& objects = Stand_ins();
+    auto& objects = StandIns();
     if (auto found = objects.find(hWnd); found != objects.end()) {
         return found->second.get();
     }
     DropDeadStandIns();
-    auto object = std::make_unique<CWnd>();
+    StandIn object(new CWnd);
     object->m_hWnd = hWnd;
     return objects.emplace(hWnd, std::move(object)).first->second.get();
 }
@@ -159,14 +167,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, std::u16string_view className, std::u16string
 }
 
 BOOL CWnd::DestroyWindow() {
-    if (!m_hWnd) {
-        return FALSE;
-    }
-    if (!Data()) {
-        // A stand-in: the window is someone else's.
-        return ::DestroyWindow(m_hWnd);
-    }
-    return ::DestroyWindow(m_hWnd);
+    // The window procedure detaches the object at WM_NCDESTROY (m_hWnd null, PostNcDestroy).
+    return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE;
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd) {
@@ -177,7 +179,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd) {
     if (::GetWindowThreadProcessId(hWnd, &process) != ::GetCurrentThreadId() || process != ::GetCurrentProcessId()) {
         return FALSE;
     }
-    if (auto found = Stand_ins().find(hWnd); found != Stand_ins().end()) {
+    if (auto found = StandIns().find(hWnd); found != StandIns().end()) {
         DropStandIn(found);
     }
     if (!WindowData::Subclass(hWnd, this)) {
