@@ -8,15 +8,20 @@
 #include "platform/gui/CDataExchange.h"
 #include "platform/gui/CDialog.h"
 #include "platform/gui/CPaintDC.h"
+#include "platform/gui/CScrollBar.h"
 #include "platform/gui/CStatic.h"
 #include "platform/gui/CWinApp.h"
 #include "platform/gui/CWnd.h"
+#include "platform/gui/Cursor.h"
+#include "platform/gui/Icon.h"
 
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +84,13 @@ public:
     std::vector<std::pair<WORD, WORD>> commands;
     int closes = 0;
     int leaves = 0;
+    struct Scroll {
+        UINT code;
+        UINT pos;
+        CScrollBar* bar;
+    };
+    std::vector<Scroll> scrolls;
+    std::vector<std::pair<CWnd*, UINT>> cursorAsks;
 
     BOOL CreatePopup(int width = 200, int height = 100) {
         return CreateEx(0, kWindowClassPlain, u"recording", WS_POPUP | WS_VISIBLE, Rect(40, 40, width, height), nullptr,
@@ -105,6 +117,11 @@ protected:
     }
     void OnClose() override { ++closes; }
     void OnMouseLeave() override { ++leaves; }
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override { scrolls.push_back({code, pos, bar}); }
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override {
+        cursorAsks.emplace_back(wnd, hitTest);
+        return CWnd::OnSetCursor(wnd, hitTest, message);
+    }
     void PostNcDestroy() override { ++ncDestroys; }
 };
 
@@ -310,6 +327,45 @@ TEST(Win32Windows, SubclassWindowAttachesAWindowMadeElsewhereOnce) {
     EXPECT_FALSE(watched.SubclassWindow(parent.m_hWnd)); // already has a window
 }
 
+// A window with a private message, as the main window has for its worker's hand-over.
+class PrivateMessageWnd : public RecordingWnd {
+public:
+    static constexpr UINT kMessage = WM_USER + 0x25;
+    std::atomic<DWORD> handledOn{0};
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kMessage) {
+            handledOn = ::GetCurrentThreadId();
+            return static_cast<LRESULT>(wParam) + 1;
+        }
+        return RecordingWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(Win32Messages, AnotherThreadsSendIsHandledOnTheWindowsThreadAndWaitsForIt) {
+    PrivateMessageWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup());
+    std::atomic<LRESULT> answer{0};
+    std::atomic<bool> sent{false};
+    std::thread worker([&] {
+        answer = ::SendMessageW(wnd.m_hWnd, PrivateMessageWnd::kMessage, 41, 0);
+        sent = true;
+    });
+    // The user-interface thread waits for the worker without its message loop.
+    const ULONGLONG end = ::GetTickCount64() + 2000;
+    while (!sent && ::GetTickCount64() < end) {
+        ServePendingSends();
+        ::Sleep(1);
+    }
+    const bool servedInTime = sent;
+    PumpUntil([&] { return sent.load(); }); // never leave the worker blocked
+    worker.join();
+    EXPECT_TRUE(servedInTime);
+    EXPECT_EQ(answer, 42);
+    EXPECT_EQ(wnd.handledOn, ::GetCurrentThreadId());
+}
+
 TEST(Win32Messages, PointerLeavesAWindowOnlyWhenItLeavesItsChildrenToo) {
     RecordingWnd parent;
     ASSERT_TRUE(parent.CreatePopup(200, 100));
@@ -336,6 +392,56 @@ TEST(Win32Messages, PointerLeavesAWindowOnlyWhenItLeavesItsChildrenToo) {
     EXPECT_EQ(child.leaves, 1);
     Pump();
     EXPECT_EQ(parent.leaves, 1);
+}
+
+TEST(Win32Controls, ScrollBarClampsAndTellsItsParentWithItself) {
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, Rect(180, 0, 17, 100), &parent, 40));
+    SCROLLINFO info{};
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = 9;
+    info.nPage = 4;
+    info.nPos = 100;
+    EXPECT_EQ(bar.SetScrollInfo(&info), 6); // max - page + 1
+    EXPECT_EQ(bar.GetScrollPos(), 6);
+    EXPECT_TRUE(bar.AreArrowsEnabled());
+    SCROLLINFO read{};
+    EXPECT_TRUE(bar.GetScrollInfo(&read));
+    EXPECT_EQ(read.nMax, 9);
+    EXPECT_EQ(read.nPage, 4u);
+    EXPECT_EQ(bar.SetScrollPos(2), 6);
+
+    // A page that covers the range disables the arrows, and the bar stays.
+    info.fMask = SIF_PAGE | SIF_DISABLENOSCROLL;
+    info.nPage = 10;
+    bar.SetScrollInfo(&info);
+    EXPECT_FALSE(bar.AreArrowsEnabled());
+    EXPECT_TRUE(bar.IsWindowVisible());
+
+    // What the user does reaches the parent with the code, the thumb position and the bar.
+    ::SendMessageW(parent.m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3), reinterpret_cast<LPARAM>(bar.m_hWnd));
+    ASSERT_EQ(parent.scrolls.size(), 1u);
+    EXPECT_EQ(parent.scrolls[0].code, static_cast<UINT>(SB_THUMBTRACK));
+    EXPECT_EQ(parent.scrolls[0].pos, 3u);
+    EXPECT_EQ(parent.scrolls[0].bar, &bar);
+}
+
+TEST(Win32Controls, CursorsAndTheWindowAskedForOne) {
+    EXPECT_NE(LoadStandardCursor(32649), nullptr); // IDC_HAND
+    EXPECT_EQ(LoadStandardCursor(32649), LoadStandardCursor(32649));
+    // Not a resource of this program.
+    EXPECT_EQ(LoadCursorResource(31999), nullptr);
+    EXPECT_EQ(LoadIconResource(31999), nullptr);
+
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup());
+    ::SendMessageW(wnd.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    ASSERT_EQ(wnd.cursorAsks.size(), 1u);
+    EXPECT_EQ(wnd.cursorAsks[0].first, &wnd);
+    EXPECT_EQ(wnd.cursorAsks[0].second, static_cast<UINT>(HTCLIENT));
 }
 
 // What a screen reader gets through the system's accessibility (MSAA) for a window's client.
