@@ -1,0 +1,75 @@
+#include "platform/gui/CWinApp.h"
+
+#include "platform/gui/CWnd.h"
+#include "platform/gui/win32/MessageLoop.h"
+#include "platform/gui/win32/WindowData.h"
+
+#include <vector>
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+std::string Utf8(std::u16string_view text) {
+    std::wstring wide(text.begin(), text.end());
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), result.data(), size, nullptr,
+                              nullptr);
+    }
+    return result;
+}
+
+} // namespace
+
+CWinApp::CWinApp(std::u16string_view appName) : m_pszAppName(appName) {
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return LastQuitCode();
+}
+
+std::string CWinApp::NoDisplayMessage() const {
+    return Utf8(m_pszAppName) + ": no display could be opened";
+}
+
+int CWinApp::Run(int argc, char** argv) {
+    (void)argv;
+    m_argc = argc;
+    if (m_pszAppName.empty()) {
+        wchar_t path[MAX_PATH] = {};
+        DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::u16string name(reinterpret_cast<const char16_t*>(path), length);
+        name = name.substr(name.find_last_of(u"\\/") + 1);
+        m_pszAppName = name.substr(0, name.rfind(u'.'));
+    }
+    if (InitInstance()) {
+        bool never = false;
+        RunMessageLoop(never);
+    }
+    int exitCode = ExitInstance();
+    // The program's windows still open go before the objects they belong to.
+    for (HWND handle : EnumTopLevelWindows()) {
+        if (WindowData* data = WindowData::Lookup(handle)) {
+            data->owner->DestroyWindow();
+        }
+    }
+    m_pMainWnd = nullptr;
+    return exitCode;
+}
+
+int AfxWinMain(int argc, char** argv) {
+    return g_app ? g_app->Run(argc, argv) : 1;
+}

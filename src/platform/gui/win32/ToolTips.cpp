@@ -1,0 +1,90 @@
+#include "platform/gui/ToolTips.h"
+
+#include "platform/gui/CWnd.h"
+
+#include <commctrl.h>
+#include <map>
+#include <string>
+
+// The system's tooltip control, one for the program, showing the text of the window under the
+// pointer after kToolTipDelayMs. It watches each window with a tooltip itself (TTF_SUBCLASS), so
+// the windows' own procedures see nothing of it.
+
+namespace {
+
+std::map<HWND, std::u16string>& Texts() {
+    static std::map<HWND, std::u16string> texts;
+    return texts;
+}
+
+HWND ToolTipWindow() {
+    static HWND tip = [] {
+        INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
+        ::InitCommonControlsEx(&init);
+        HWND made = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                      ::GetModuleHandleW(nullptr), nullptr);
+        if (made) {
+            ::SendMessageW(made, TTM_SETDELAYTIME, TTDT_INITIAL, kToolTipDelayMs);
+        }
+        return made;
+    }();
+    return tip;
+}
+
+TTTOOLINFOW ToolFor(HWND handle, std::u16string* text) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = ::GetParent(handle) ? ::GetParent(handle) : handle;
+    tool.uId = reinterpret_cast<UINT_PTR>(handle);
+    tool.lpszText = text ? reinterpret_cast<wchar_t*>(text->data()) : nullptr;
+    return tool;
+}
+
+} // namespace
+
+void SetToolTipText(CWnd& wnd, std::u16string_view text) {
+    HWND handle = wnd.m_hWnd;
+    HWND tip = ToolTipWindow();
+    if (!handle || !tip) {
+        return;
+    }
+    auto& texts = Texts();
+    auto found = texts.find(handle);
+    if (text.empty()) {
+        if (found != texts.end()) {
+            TTTOOLINFOW tool = ToolFor(handle, nullptr);
+            ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+            texts.erase(found);
+        }
+        return;
+    }
+    std::u16string& stored = texts[handle];
+    bool added = found != texts.end();
+    stored = std::u16string(text);
+    TTTOOLINFOW tool = ToolFor(handle, &stored);
+    ::SendMessageW(tip, added ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::u16string GetToolTipText(const CWnd& wnd) {
+    auto found = Texts().find(wnd.m_hWnd);
+    if (found == Texts().end() || !::IsWindow(found->first)) {
+        return {};
+    }
+    return found->second;
+}
+
+std::u16string ShownToolTipText() {
+    HWND tip = ToolTipWindow();
+    if (!tip || !::IsWindowVisible(tip)) {
+        return {};
+    }
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    if (!::SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        return {};
+    }
+    auto found = Texts().find(reinterpret_cast<HWND>(tool.uId));
+    return found == Texts().end() ? std::u16string() : found->second;
+}

@@ -1,0 +1,330 @@
+#include "platform/gui/win32/WindowData.h"
+
+#include "platform/gui/CWnd.h"
+#include "platform/gui/win32/FocusMark.h"
+#include "platform/gui/win32/WindowScale.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kPlainClass[] = L"QuellmarkWindow";
+constexpr wchar_t kDialogClass[] = L"QuellmarkDialog";
+
+// Windows of the user-interface thread only: no lock.
+std::unordered_map<HWND, std::unique_ptr<WindowData>>& Windows() {
+    static std::unordered_map<HWND, std::unique_ptr<WindowData>> windows;
+    return windows;
+}
+
+thread_local CWnd* t_creating = nullptr;
+
+void RegisterOwnClasses() {
+    static const bool registered = [] {
+        WNDCLASSEXW plain{};
+        plain.cbSize = sizeof plain;
+        plain.style = CS_DBLCLKS;
+        plain.lpfnWndProc = &WindowData::Procedure;
+        plain.hInstance = ::GetModuleHandleW(nullptr);
+        plain.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        plain.lpszClassName = kPlainClass;
+        WNDCLASSEXW dialog = plain;
+        // A dialog is drawn on the desktop's face colour until its own painting covers it, as
+        // the system's dialog class does.
+        dialog.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+        dialog.cbWndExtra = DLGWINDOWEXTRA;
+        dialog.lpszClassName = kDialogClass;
+        return ::RegisterClassExW(&plain) != 0 && ::RegisterClassExW(&dialog) != 0;
+    }();
+    (void)registered;
+}
+
+BOOL CALLBACK DropProperty(HWND handle, LPWSTR name, HANDLE, ULONG_PTR) {
+    // Atoms come as integers, names as strings; RemovePropW takes either.
+    ::RemovePropW(handle, name);
+    return TRUE;
+}
+
+bool IsOwnDialog(HWND handle) {
+    wchar_t name[32] = {};
+    ::GetClassNameW(handle, name, 32);
+    return ::lstrcmpW(name, kDialogClass) == 0;
+}
+
+} // namespace
+
+WindowData* WindowData::Lookup(HWND handle) {
+    if (!handle) {
+        return nullptr;
+    }
+    auto found = Windows().find(handle);
+    return found == Windows().end() ? nullptr : found->second.get();
+}
+
+const wchar_t* WindowData::SystemClassName(std::u16string_view className, bool* ownClass) {
+    *ownClass = false;
+    if (className == kWindowClassPlain || className == kWindowClassDialog) {
+        RegisterOwnClasses();
+        *ownClass = true;
+        return className == kWindowClassPlain ? kPlainClass : kDialogClass;
+    }
+    if (className == kWindowClassButton) {
+        return L"BUTTON";
+    }
+    if (className == kWindowClassStatic) {
+        return L"STATIC";
+    }
+    if (className == kWindowClassScrollBar) {
+        return L"SCROLLBAR";
+    }
+    return nullptr;
+}
+
+void WindowData::ExpectCreation(CWnd* wnd) {
+    t_creating = wnd;
+}
+
+bool WindowData::Subclass(HWND handle, CWnd* wnd) {
+    if (!::IsWindow(handle) || Lookup(handle)) {
+        return false;
+    }
+    WindowData* data = Attach(handle, wnd);
+    auto previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(handle, GWLP_WNDPROC));
+    if (previous != &WindowData::Procedure) {
+        data->originalProc = previous;
+        ::SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowData::Procedure));
+    }
+    return true;
+}
+
+WindowData* WindowData::Attach(HWND handle, CWnd* wnd) {
+    auto data = std::make_unique<WindowData>();
+    data->owner = wnd;
+    data->dpi = WindowScale(handle).Dpi();
+    WindowData* raw = data.get();
+    Windows()[handle] = std::move(data);
+    wnd->m_hWnd = handle;
+    return raw;
+}
+
+WindowData::~WindowData() {
+    SetLogicalRegion(nullptr);
+}
+
+void WindowData::SetLogicalRegion(HRGN region) {
+    if (logicalRegion) {
+        ::DeleteObject(logicalRegion);
+        logicalRegion = nullptr;
+    }
+    if (!region) {
+        return;
+    }
+    logicalRegion = ::CreateRectRgn(0, 0, 0, 0);
+    if (logicalRegion && ::CombineRgn(logicalRegion, region, nullptr, RGN_COPY) == ERROR) {
+        ::DeleteObject(logicalRegion);
+        logicalRegion = nullptr;
+    }
+}
+
+int WindowData::ApplyRegion(HWND handle, HRGN logical, UINT dpi, BOOL redraw) {
+    if (!logical) {
+        return ::SetWindowRgn(handle, nullptr, redraw);
+    }
+    // The system takes the region it is given for its own: it gets a copy, so the caller keeps
+    // (and may change or delete) the original.
+    const WindowScale scale(dpi);
+    HRGN device = nullptr;
+    if (scale.IsIdentity()) {
+        device = ::CreateRectRgn(0, 0, 0, 0);
+        if (device && ::CombineRgn(device, logical, nullptr, RGN_COPY) == ERROR) {
+            ::DeleteObject(device);
+            device = nullptr;
+        }
+    } else {
+        device = scale.RegionToDevice(logical);
+    }
+    if (!device) {
+        return 0;
+    }
+    int result = ::SetWindowRgn(handle, device, redraw);
+    if (!result) {
+        ::DeleteObject(device);
+    }
+    return result;
+}
+
+void WindowData::FollowDpi(HWND handle, UINT dpi, const RECT& suggested) {
+    WindowData* data = Lookup(handle);
+    if (!data || dpi == 0 || dpi == data->dpi) {
+        return;
+    }
+    const UINT old = data->dpi;
+    // Per-monitor awareness leaves the layout to the program: the window takes the size the
+    // system suggests, and every window inside keeps its logical place at the new scale.
+    struct Placed {
+        HWND handle;
+        RECT place; // in its parent's client area, device pixels at the old DPI
+    };
+    std::vector<Placed> inside;
+    ::EnumChildWindows(
+        handle,
+        [](HWND child, LPARAM list) -> BOOL {
+            RECT r;
+            ::GetWindowRect(child, &r);
+            ::MapWindowPoints(HWND_DESKTOP, ::GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+            reinterpret_cast<std::vector<Placed>*>(list)->push_back({child, r});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&inside));
+    auto rescale = [&](int v) { return ::MulDiv(v, static_cast<int>(dpi), static_cast<int>(old)); };
+    data->dpi = dpi;
+    ::SetWindowPos(handle, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const Placed& child : inside) {
+        const RECT& r = child.place;
+        ::SetWindowPos(child.handle, nullptr, rescale(r.left), rescale(r.top), rescale(r.right) - rescale(r.left),
+                       rescale(r.bottom) - rescale(r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (WindowData* childData = Lookup(child.handle)) {
+            childData->dpi = dpi;
+            ApplyRegion(child.handle, childData->logicalRegion, dpi, FALSE);
+        }
+    }
+    ApplyRegion(handle, data->logicalRegion, dpi, FALSE);
+    ::RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+LRESULT WindowData::CallDefault(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowData* data = Lookup(handle);
+    if (data && data->originalProc) {
+        return ::CallWindowProcW(data->originalProc, handle, message, wParam, lParam);
+    }
+    // The system's controls keep their font; the plain and dialog classes keep it here.
+    if (data && message == WM_SETFONT) {
+        data->font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) {
+            ::InvalidateRect(handle, nullptr, TRUE);
+        }
+        return 0;
+    }
+    if (data && message == WM_GETFONT) {
+        return reinterpret_cast<LRESULT>(data->font);
+    }
+    if (data && message == WM_DPICHANGED) {
+        FollowDpi(handle, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
+    // As the system's dialog manager does: closing a dialog is its Cancel.
+    if (data && message == WM_CLOSE && IsOwnDialog(handle)) {
+        ::SendMessageW(handle, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    return ::DefWindowProcW(handle, message, wParam, lParam);
+}
+
+bool WindowData::PointerStillInside(HWND handle) {
+    POINT point;
+    if (!::IsWindowVisible(handle) || !::GetCursorPos(&point)) {
+        return false;
+    }
+    RECT rect;
+    if (!::GetWindowRect(handle, &rect) || !::PtInRect(&rect, point)) {
+        return false;
+    }
+    HWND under = ::WindowFromPoint(point);
+    return under == handle || ::IsChild(handle, under);
+}
+
+void WindowData::NotePointerMove(HWND handle) {
+    WindowData* data = Lookup(handle);
+    if (!data) {
+        return;
+    }
+    if (data->leavePending) {
+        ::KillTimer(handle, kLeaveWatchTimer);
+        data->leavePending = false;
+    }
+    if (!data->trackingLeave) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle, 0};
+        data->trackingLeave = ::TrackMouseEvent(&track) != FALSE;
+    }
+}
+
+LRESULT CALLBACK WindowData::Procedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!Lookup(handle)) {
+        // The first message of a window being created by CWnd::CreateEx (WM_GETMINMAXINFO or
+        // WM_NCCREATE) attaches it, so the object sees its creation messages too.
+        CWnd* wnd = t_creating;
+        if (!wnd) {
+            return ::DefWindowProcW(handle, message, wParam, lParam);
+        }
+        t_creating = nullptr;
+        Attach(handle, wnd);
+    }
+    return Route(handle, message, wParam, lParam);
+}
+
+LRESULT WindowData::Route(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    WindowData* data = Lookup(handle);
+    CWnd* wnd = data->owner;
+    switch (message) {
+    case WM_MOUSEMOVE:
+        NotePointerMove(handle);
+        break;
+    case WM_MOUSELEAVE:
+        // The system says the pointer left when it went into a child; the layer's windows hear
+        // of it when it has left them and their children, so watch until it has.
+        data->trackingLeave = false;
+        if (PointerStillInside(handle)) {
+            data->leavePending = true;
+            ::SetTimer(handle, kLeaveWatchTimer, kLeaveWatchMs, nullptr);
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (wParam != kLeaveWatchTimer) {
+            break;
+        }
+        if (PointerStillInside(handle)) {
+            return 0;
+        }
+        ::KillTimer(handle, kLeaveWatchTimer);
+        data->leavePending = false;
+        return wnd->Dispatch(WM_MOUSELEAVE, 0, 0);
+    default:
+        break;
+    }
+    LRESULT result = wnd->Dispatch(message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        PaintFocusMark(handle);
+        break;
+    case WM_SETFOCUS:
+        RefreshFocusMark(reinterpret_cast<HWND>(wParam), handle);
+        break;
+    case WM_NCDESTROY:
+        Detach(handle);
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void WindowData::Detach(HWND handle) {
+    auto found = Windows().find(handle);
+    if (found == Windows().end()) {
+        return;
+    }
+    std::unique_ptr<WindowData> data = std::move(found->second);
+    Windows().erase(found);
+    if (data->originalProc) {
+        ::SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(data->originalProc));
+    }
+    // Properties left on a window that goes are the system's to leak: take them off.
+    ::EnumPropsExW(handle, &DropProperty, 0);
+    CWnd* owner = data->owner;
+    owner->m_hWnd = nullptr;
+    owner->PostNcDestroy();
+}
