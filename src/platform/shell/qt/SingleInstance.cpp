@@ -1,6 +1,6 @@
 #include "platform/shell/SingleInstance.h"
 
-#include "platform/gui/StartupToken.h"
+#include "platform/gui/qt/StartupToken.h"
 #include "platform/shell/qt/StartupNotification.h"
 
 #include <QSocketNotifier>
