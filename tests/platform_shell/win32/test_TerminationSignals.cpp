@@ -43,4 +43,31 @@ TEST(TerminationSignalsWin32, TheSessionsEndIsATerminationRequest) {
     EXPECT_EQ(SignalWindow(), nullptr); // gone with the object
 }
 
+// Ctrl+C in the program's console comes from a thread of the console's; the request is served by
+// the user-interface thread's messages.
+TEST(TerminationSignalsWin32, CtrlCInTheConsoleIsAnInterruptRequestOnThisThread) {
+    // A console of this process alone, so that the event reaches nobody else.
+    ::FreeConsole();
+    ASSERT_TRUE(::AllocConsole());
+    ::SetConsoleCtrlHandler(nullptr, FALSE); // Ctrl+C handled, not ignored
+    std::vector<int> signals;
+    DWORD servedOn = 0;
+    TerminationSignals watch([&](int number) {
+        signals.push_back(number);
+        servedOn = ::GetCurrentThreadId();
+    });
+    ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    const DWORD until = ::GetTickCount() + 10000;
+    while (signals.empty() && ::GetTickCount() < until) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::DispatchMessageW(&message);
+        }
+    }
+    EXPECT_EQ(signals, (std::vector<int>{SIGINT}));
+    EXPECT_EQ(servedOn, ::GetCurrentThreadId());
+    ::FreeConsole();
+}
+
 } // namespace
