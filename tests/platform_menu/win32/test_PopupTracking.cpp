@@ -45,7 +45,8 @@ HWND MakeOwner() {
     ::RegisterClassW(&windowClass);
     const HWND owner = ::CreateWindowExW(0, L"PopupTrackingTestOwner", L"owner", WS_OVERLAPPEDWINDOW, 10, 10, 200,
                                          100, nullptr, nullptr, windowClass.hInstance, nullptr);
-    ::ShowWindow(owner, SW_SHOW);
+    // Hidden, as the main window is while it sits in the tray (and a shown one takes Wine seconds
+    // to destroy without a window manager).
     ::SetForegroundWindow(owner);
     return owner;
 }
