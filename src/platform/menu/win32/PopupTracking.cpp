@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 namespace {
 
 constexpr UINT_PTR kRelayId = 0x51E1;
@@ -110,9 +112,9 @@ BOOL TrackOwnerDrawnPopup(HMENU menu, UINT flags, POINT at, HWND owner) {
         return FALSE;
     }
     const bool ownerGiven = owner && ::IsWindow(owner);
-    StandInOwner standIn;
+    std::optional<StandInOwner> standIn;
     if (!ownerGiven) {
-        owner = standIn.Window();
+        owner = standIn.emplace().Window();
     }
     if (!owner || !::SetWindowSubclass(owner, RelayOwnerDraw, kRelayId, reinterpret_cast<DWORD_PTR>(menu))) {
         return FALSE;
