@@ -1,5 +1,6 @@
 #include "platform/menu/CMenu.h"
 
+#include "platform/base/win32/WideText.h"
 #include "platform/gui/CWnd.h"
 #include "platform/menu/win32/MenuHandles.h"
 #include "platform/menu/win32/PopupTracking.h"
@@ -24,7 +25,7 @@ struct ItemContent {
 };
 
 ItemContent TextContent(std::u16string_view text) {
-    return ItemContent{std::wstring(text.begin(), text.end()), 0};
+    return ItemContent{WideText(text), 0};
 }
 
 // A popup item must name a live menu, and a separator holds no command id.

@@ -1,5 +1,6 @@
 #include "platform/shell/MessageBox.h"
 
+#include "platform/base/win32/WideText.h"
 #include "platform/gui/CWnd.h"
 
 #include <cstdio>
@@ -10,12 +11,8 @@ namespace {
 
 constexpr UINT kIconMask = 0x00F0;
 
-std::wstring Wide(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
-
 std::string Utf8(std::u16string_view text) {
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = WideText(text);
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                            nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
@@ -35,8 +32,8 @@ int MessageBoxW(CWnd* owner, std::u16string_view text, std::u16string_view capti
         return IDOK;
     }
     // One button, OK, whatever the type asks for: the boxes only tell.
-    const std::wstring wideText = Wide(text);
-    const std::wstring wideCaption = Wide(caption);
+    const std::wstring wideText = WideText(text);
+    const std::wstring wideCaption = WideText(caption);
     ::MessageBoxW(owner ? owner->GetSafeHwnd() : nullptr, wideText.c_str(), wideCaption.c_str(),
                   (type & kIconMask) | MB_OK);
     return IDOK;

@@ -1,5 +1,7 @@
 #include "platform/shell/Shell.h"
 
+#include "platform/base/win32/WideText.h"
+
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -8,10 +10,6 @@
 namespace {
 
 constexpr std::intptr_t kFileNotFound = 2;
-
-std::wstring Wide(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
 
 // Null for an empty text: the desktop then takes its default (verb) or nothing (the others).
 const wchar_t* OrNull(const std::wstring& text) {
@@ -27,10 +25,10 @@ std::intptr_t ShellExecuteW(HWND owner, std::u16string_view verb, std::u16string
     }
     // The handler may be a shell extension, which expects COM on the calling thread.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    const std::wstring wideVerb = Wide(verb);
-    const std::wstring wideFile = Wide(file);
-    const std::wstring wideParameters = Wide(parameters);
-    const std::wstring wideDirectory = Wide(directory);
+    const std::wstring wideVerb = WideText(verb);
+    const std::wstring wideFile = WideText(file);
+    const std::wstring wideParameters = WideText(parameters);
+    const std::wstring wideDirectory = WideText(directory);
     const HINSTANCE result = ::ShellExecuteW(owner, OrNull(wideVerb), wideFile.c_str(), OrNull(wideParameters),
                                              OrNull(wideDirectory), showCommand);
     if (SUCCEEDED(com)) {

@@ -1,5 +1,7 @@
 #include "platform/shell/SingleInstance.h"
 
+#include "platform/base/win32/WideText.h"
+
 #include <windows.h>
 #include <sddl.h>
 
@@ -11,10 +13,6 @@ namespace {
 constexpr wchar_t kListenerClass[] = L"QuellmarkSingleInstance";
 // Answer of a first copy that took the request.
 constexpr LRESULT kRaised = 1;
-
-std::wstring Wide(std::u16string_view text) {
-    return std::wstring(text.begin(), text.end());
-}
 
 // The user's security id as text ("S-1-5-21-..."); empty when the token cannot be read.
 std::u16string UserSid() {
@@ -83,7 +81,7 @@ struct SingleInstanceListener {
         windowClass.hInstance = instance;
         windowClass.lpszClassName = kListenerClass;
         ::RegisterClassW(&windowClass); // fails harmlessly when registered before
-        const HWND window = ::CreateWindowExW(0, kListenerClass, Wide(name).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE,
+        const HWND window = ::CreateWindowExW(0, kListenerClass, WideText(name).c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE,
                                               nullptr, instance, nullptr);
         if (window) {
             ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
@@ -109,7 +107,7 @@ bool SingleInstance::Claim() {
     if (m_mutex || m_withoutLock) {
         return true;
     }
-    const std::wstring name = L"Local\\" + Wide(m_name);
+    const std::wstring name = L"Local\\" + WideText(m_name);
     const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name.c_str());
     if (!mutex) {
         // Not even a name someone else holds in our session (that would be ERROR_ACCESS_DENIED):
@@ -156,7 +154,7 @@ void SingleInstance::Close() {
 }
 
 bool SingleInstance::RequestRaise(int waitMs) {
-    const HWND listener = ::FindWindowExW(HWND_MESSAGE, nullptr, kListenerClass, Wide(m_name).c_str());
+    const HWND listener = ::FindWindowExW(HWND_MESSAGE, nullptr, kListenerClass, WideText(m_name).c_str());
     if (!listener) {
         return false;
     }
