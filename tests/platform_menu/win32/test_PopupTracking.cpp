@@ -104,9 +104,14 @@ public:
               }
               m_found = popup != nullptr;
               for (UINT key : keys) {
-                  ::PostMessageW(popup, WM_KEYDOWN, key, 0);
-                  ::PostMessageW(popup, WM_KEYUP, key, 0);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                  Press(popup, key);
+              }
+              // A popup still open after its keys would hold the test for good: Escape until it
+              // closes (the expectations then say what went wrong).
+              for (int tries = 0; tries < 100 && popup && ::IsWindowVisible(popup); ++tries) {
+                  if (tries >= 20) {
+                      Press(popup, VK_ESCAPE);
+                  }
               }
           }) {}
     ~KeysIntoPopup() { Join(); }
@@ -118,6 +123,12 @@ public:
     }
 
 private:
+    static void Press(HWND popup, UINT key) {
+        ::PostMessageW(popup, WM_KEYDOWN, key, 0);
+        ::PostMessageW(popup, WM_KEYUP, key, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
     std::atomic<bool> m_found{false};
     std::thread m_thread;
 };
@@ -190,6 +201,20 @@ TEST_F(PopupTracking, WithoutAnOwnerTheMenuStillMeasuresAndDraws) {
     EXPECT_EQ(menu.measuredData.size(), 2u);
     EXPECT_FALSE(menu.drawnData.empty());
     EXPECT_EQ(g_owner.measureRequests, 0);
+}
+
+TEST_F(PopupTracking, ItemsOfAnOpenedPopupAreMeasuredAndDrawnByThatPopupsMenu) {
+    RecordingMenu inner;
+    ASSERT_TRUE(inner.CreatePopupMenu());
+    ASSERT_TRUE(inner.AppendMenu(MF_STRING, 7, UINT_PTR{0x201}));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(inner.GetSafeHmenu()), UINT_PTR{0x103}));
+    KeysIntoPopup keys({VK_UP, VK_RIGHT, VK_RETURN}); // the last item, its popup, its first item
+    EXPECT_EQ(Track(TPM_RETURNCMD), 7);
+    ASSERT_TRUE(keys.Join());
+    EXPECT_EQ(menu.measuredData, (std::vector<UINT_PTR>{0x101, 0x102, 0x103}));
+    EXPECT_EQ(inner.measuredData, (std::vector<UINT_PTR>{0x201}));
+    ASSERT_FALSE(inner.drawnData.empty());
+    EXPECT_EQ(inner.drawnData.front(), UINT_PTR{0x201});
 }
 
 TEST_F(PopupTracking, OneAtATimeAndNeverADeadOrEmptyMenu) {

@@ -90,6 +90,10 @@ public:
         ::RegisterClassW(&windowClass); // fails harmlessly when registered before
         m_window = ::CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                      instance, nullptr);
+        // A popup closes at a click elsewhere only when its owner is in the foreground.
+        if (m_window) {
+            ::SetForegroundWindow(m_window);
+        }
     }
     ~StandInOwner() {
         if (m_window) {
