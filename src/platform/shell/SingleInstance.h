@@ -23,6 +23,13 @@
 // passes it on with its request: "raise TOKEN\n" instead of "raise\n". The first copy serves the
 // request with the token in its own XDG_ACTIVATION_TOKEN, where the toolkit takes it from when the
 // window asks to be activated, and removes it afterwards.
+//
+// On Windows the channel is what the desktop offers for it: a named mutex in the user's session
+// (Local\), named after the marker and the user's security id, tells whether another copy runs; the
+// kernel drops it with its last holder. The first copy listens with a message-only window of the
+// same name; a second copy finds it, lets that process take the foreground
+// (AllowSetForegroundWindow) and sends it the raise request, served on its user-interface thread.
+// There is no activation token there.
 
 #include <functional>
 #include <memory>
@@ -101,6 +108,16 @@ private:
     std::unique_ptr<QSocketNotifier> m_listenNotifier;
     std::vector<std::unique_ptr<Client>> m_clients;
     std::vector<std::unique_ptr<QSocketNotifier>> m_retired;
+    std::function<void()> m_onRaise;
+#endif
+#if defined(_WIN32)
+    // The listener window's procedure reaches the object through this.
+    friend struct SingleInstanceListener;
+
+    std::u16string m_name; // the mutex's and the listener window's, after the marker and the user
+    void* m_mutex = nullptr; // HANDLE
+    bool m_withoutLock = false;
+    void* m_listener = nullptr; // HWND
     std::function<void()> m_onRaise;
 #endif
 };

@@ -1,11 +1,19 @@
 #pragma once
 
-// Wide (UTF-16) text of the Windows API as UTF-8, for messages and arguments. Windows only.
+// Text between the layer and the Win32 calls. Windows only.
 
 #include <string>
+#include <string_view>
 #include <windows.h>
 
-// length in UTF-16 units; -1 reads up to the terminating zero (not included in the result).
+// The layer's UTF-16 text as the Win32 calls take it: wchar_t is UTF-16 on Windows, so the units
+// carry over one for one (the copy is zero-terminated, as the calls need).
+inline std::wstring WideText(std::u16string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+// Wide text of the Windows API as UTF-8, for messages and arguments. length in UTF-16 units; -1
+// reads up to the terminating zero (not included in the result).
 inline std::string Utf8FromWide(const wchar_t* text, int length = -1) {
     if (text == nullptr || length == 0) {
         return {};

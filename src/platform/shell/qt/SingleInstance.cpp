@@ -330,16 +330,6 @@ void SingleInstance::Raise(const std::string& token) {
     CompleteStartupNotification(token);
 }
 
-bool SingleInstance::IsValidToken(std::string_view token) {
-    if (token.empty() || token.size() > kMaxTokenLength)
-        return false;
-    for (char c : token) {
-        if (c <= ' ' || c > '~')
-            return false;
-    }
-    return true;
-}
-
 std::string SingleInstance::ActivationTokenFromEnvironment() {
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
         const char* value = std::getenv(name);
