@@ -312,7 +312,8 @@ class InstallerTest(unittest.TestCase):
         finally:
             refusal.unlink()
         self.assertNotEqual(code, 0)
-        self.assertEqual([c[2] for c in self.netsh_calls()], ["add", "delete"])
+        # The first rule is refused; the rollback deletes every rule the installer adds.
+        self.assertEqual([c[2] for c in self.netsh_calls()], ["add"] + ["delete"] * len(PROGRAMS))
         self.assert_nothing_left()
 
 

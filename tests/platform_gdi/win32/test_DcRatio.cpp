@@ -1,6 +1,7 @@
 // Drawing at 200 %: logical coordinates are the skin's pixels, the bitmaps behind them have twice
 // as many, and the double-size pictures are drawn. These run only with the display at 192 dots
-// per inch (run-at-dpi.sh, registered as DcRatio.At200Percent); elsewhere they skip.
+// per inch (scripts/wine-gui-run.sh with QUELLMARK_WINE_DPI=192, registered as
+// DcRatio.At200Percent); elsewhere they skip.
 
 #include "PngFixtures.h"
 #include "Surface.h"
