@@ -12,10 +12,6 @@
 #include <QEventLoop>
 #include <cstdio>
 
-HFONT CDialog::GetDialogFont() const {
-    return m_font ? m_font->GetSafeHandle() : nullptr;
-}
-
 CDialog::~CDialog() {
     if (m_hWnd) {
         DestroyWindow();
@@ -96,12 +92,6 @@ INT_PTR CDialog::DoModal() {
     return result;
 }
 
-BOOL CDialog::Create(UINT templateId, CWnd* parent) {
-    m_templateId = templateId;
-    m_parentWnd = parent;
-    return CreateFromTemplate(parent);
-}
-
 void CDialog::EndDialog(int result) {
     m_modalResult = result;
     m_endRequested = true;
@@ -111,48 +101,7 @@ void CDialog::EndDialog(int result) {
     }
 }
 
-BOOL CDialog::OnInitDialog() {
-    UpdateData(FALSE);
-    return TRUE;
-}
-
-void CDialog::OnOK() {
-    UpdateData(TRUE);
-    EndDialog(IDOK);
-}
-
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
-}
-
-BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange exchange(this, saveAndValidate);
-    DoDataExchange(&exchange);
-    return TRUE;
-}
-
 void CDialog::DoDataExchange(CDataExchange*) {}
-
-BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == WM_INITDIALOG) {
-        *result = OnInitDialog();
-        return TRUE;
-    }
-    return CWnd::OnWndMsg(message, wParam, lParam, result);
-}
-
-BOOL CDialog::OnCommand(WPARAM wParam, LPARAM) {
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        OnOK();
-        return TRUE;
-    case IDCANCEL:
-        OnCancel();
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
     // A child dialog is part of its parent's keyboard interface, as a control is.

@@ -291,22 +291,6 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-LRESULT CWnd::Default() {
-    return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam);
-}
-
-BOOL CWnd::PreTranslateMessage(MSG*) {
-    return FALSE;
-}
-
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (OnWndMsg(message, wParam, lParam, &result)) {
-        return result;
-    }
-    return DefWindowProc(message, wParam, lParam);
-}
-
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     WindowData* data = WindowData::Lookup(m_hWnd);
     if (data && data->windowClass) {
@@ -427,51 +411,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     }
 }
 
-BOOL CWnd::OnCommand(WPARAM, LPARAM) {
-    return FALSE;
-}
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
-    return FALSE;
-}
 void CWnd::PreSubclassWindow() {}
 void CWnd::PostNcDestroy() {}
-
-void CWnd::OnDestroy() {
-    Default();
-}
-void CWnd::OnPaint() {
-    Default();
-}
-BOOL CWnd::OnEraseBkgnd(CDC*) {
-    return static_cast<BOOL>(Default());
-}
-void CWnd::OnMouseMove(UINT, POINT) {
-    Default();
-}
-void CWnd::OnMouseLeave() {
-    Default();
-}
-void CWnd::OnLButtonDown(UINT, POINT) {
-    Default();
-}
-void CWnd::OnLButtonUp(UINT, POINT) {
-    Default();
-}
-void CWnd::OnLButtonDblClk(UINT, POINT) {
-    Default();
-}
-void CWnd::OnRButtonDown(UINT, POINT) {
-    Default();
-}
-void CWnd::OnRButtonUp(UINT, POINT) {
-    Default();
-}
-void CWnd::OnTimer(UINT_PTR) {
-    Default();
-}
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
-    return static_cast<BOOL>(Default());
-}
 
 void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
     // The request goes back to the control that asked for it (its DrawItem).
@@ -484,55 +425,6 @@ void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
         }
     }
     Default();
-}
-
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
-    Default();
-}
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
-    Default();
-}
-void CWnd::OnSysColorChange() {
-    Default();
-}
-void CWnd::OnKeyDown(UINT, UINT, UINT) {
-    Default();
-}
-void CWnd::OnKeyUp(UINT, UINT, UINT) {
-    Default();
-}
-void CWnd::OnSetFocus(CWnd*) {
-    Default();
-}
-void CWnd::OnKillFocus(CWnd*) {
-    Default();
-}
-void CWnd::OnSize(UINT, int, int) {
-    Default();
-}
-void CWnd::OnSysCommand(UINT, LPARAM) {
-    Default();
-}
-void CWnd::OnNcLButtonDown(UINT, POINT) {
-    Default();
-}
-void CWnd::OnNcPaint() {
-    Default();
-}
-void CWnd::OnClose() {
-    Default();
-}
-void CWnd::OnShowWindow(BOOL, UINT) {
-    Default();
-}
-void CWnd::OnEnable(BOOL) {
-    Default();
-}
-void CWnd::OnCaptureChanged(CWnd*) {
-    Default();
-}
-HCURSOR CWnd::OnQueryDragIcon() {
-    return reinterpret_cast<HCURSOR>(Default());
 }
 
 // --- Family ---
@@ -785,10 +677,6 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-void CWnd::MoveWindow(const RECT& rect, BOOL repaint) {
-    MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
-}
-
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     WindowData* data = Data();
     if (!data || !data->widget) {
@@ -1026,10 +914,6 @@ CWnd* CWnd::GetLastActivePopup() const {
 
 // --- Painting ---
 
-void CWnd::Invalidate(BOOL erase) {
-    InvalidateRect(nullptr, erase);
-}
-
 void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
     WindowData* data = Data();
     if (!data) {
@@ -1172,11 +1056,6 @@ bool CWnd::IsTimerRunning(UINT_PTR id) const {
 }
 
 // --- Icon, font ---
-
-HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
-    return reinterpret_cast<HICON>(
-        SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
-}
 
 HICON CWnd::GetIcon(BOOL bigIcon) const {
     WindowData* data = Data();

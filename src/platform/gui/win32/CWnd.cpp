@@ -211,22 +211,6 @@ LRESULT CWnd::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
-LRESULT CWnd::Default() {
-    return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam);
-}
-
-BOOL CWnd::PreTranslateMessage(MSG*) {
-    return FALSE;
-}
-
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (OnWndMsg(message, wParam, lParam, &result)) {
-        return result;
-    }
-    return DefWindowProc(message, wParam, lParam);
-}
-
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return WindowData::CallDefault(m_hWnd, message, wParam, lParam);
 }
@@ -354,51 +338,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     }
 }
 
-BOOL CWnd::OnCommand(WPARAM, LPARAM) {
-    return FALSE;
-}
-BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
-    return FALSE;
-}
 void CWnd::PreSubclassWindow() {}
 void CWnd::PostNcDestroy() {}
-
-void CWnd::OnDestroy() {
-    Default();
-}
-void CWnd::OnPaint() {
-    Default();
-}
-BOOL CWnd::OnEraseBkgnd(CDC*) {
-    return static_cast<BOOL>(Default());
-}
-void CWnd::OnMouseMove(UINT, POINT) {
-    Default();
-}
-void CWnd::OnMouseLeave() {
-    Default();
-}
-void CWnd::OnLButtonDown(UINT, POINT) {
-    Default();
-}
-void CWnd::OnLButtonUp(UINT, POINT) {
-    Default();
-}
-void CWnd::OnLButtonDblClk(UINT, POINT) {
-    Default();
-}
-void CWnd::OnRButtonDown(UINT, POINT) {
-    Default();
-}
-void CWnd::OnRButtonUp(UINT, POINT) {
-    Default();
-}
-void CWnd::OnTimer(UINT_PTR) {
-    Default();
-}
-BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT) {
-    return static_cast<BOOL>(Default());
-}
 
 void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
     // The request goes back to the control that asked for it (its DrawItem).
@@ -411,55 +352,6 @@ void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
         }
     }
     Default();
-}
-
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {
-    Default();
-}
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {
-    Default();
-}
-void CWnd::OnSysColorChange() {
-    Default();
-}
-void CWnd::OnKeyDown(UINT, UINT, UINT) {
-    Default();
-}
-void CWnd::OnKeyUp(UINT, UINT, UINT) {
-    Default();
-}
-void CWnd::OnSetFocus(CWnd*) {
-    Default();
-}
-void CWnd::OnKillFocus(CWnd*) {
-    Default();
-}
-void CWnd::OnSize(UINT, int, int) {
-    Default();
-}
-void CWnd::OnSysCommand(UINT, LPARAM) {
-    Default();
-}
-void CWnd::OnNcLButtonDown(UINT, POINT) {
-    Default();
-}
-void CWnd::OnNcPaint() {
-    Default();
-}
-void CWnd::OnClose() {
-    Default();
-}
-void CWnd::OnShowWindow(BOOL, UINT) {
-    Default();
-}
-void CWnd::OnEnable(BOOL) {
-    Default();
-}
-void CWnd::OnCaptureChanged(CWnd*) {
-    Default();
-}
-HCURSOR CWnd::OnQueryDragIcon() {
-    return reinterpret_cast<HCURSOR>(Default());
 }
 
 // --- Family ---
@@ -587,10 +479,6 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     ::MoveWindow(m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, repaint);
 }
 
-void CWnd::MoveWindow(const RECT& rect, BOOL repaint) {
-    MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
-}
-
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     const RECT place = PlaceToDevice(WindowScale(m_hWnd), IsChildWindow(m_hWnd), RECT{x, y, x + cx, y + cy});
     return ::SetWindowPos(m_hWnd, InsertAfterHandle(insertAfter), place.left, place.top, place.right - place.left,
@@ -696,10 +584,6 @@ CWnd* CWnd::GetLastActivePopup() const {
 
 // --- Painting ---
 
-void CWnd::Invalidate(BOOL erase) {
-    InvalidateRect(nullptr, erase);
-}
-
 void CWnd::InvalidateRect(const RECT* rect, BOOL erase) {
     if (!rect) {
         ::InvalidateRect(m_hWnd, nullptr, erase);
@@ -756,11 +640,6 @@ bool CWnd::IsTimerRunning(UINT_PTR id) const {
 }
 
 // --- Icon, font ---
-
-HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
-    return reinterpret_cast<HICON>(
-        SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
-}
 
 HICON CWnd::GetIcon(BOOL bigIcon) const {
     return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_GETICON, bigIcon ? ICON_BIG : ICON_SMALL, 0));
