@@ -5,6 +5,7 @@
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/CPen.h"
 #include "platform/gdi/CRgn.h"
+#include "platform/gdi/EdgeLines.h"
 #include "platform/gdi/qt/DeviceRatio.h"
 #include "platform/gdi/qt/DrawTextLayout.h"
 #include "platform/gdi/qt/GlyphCacheBound.h"
@@ -542,54 +543,15 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags) {
     if (rect == nullptr) {
         return FALSE;
     }
-    struct Border {
-        int topLeft;
-        int bottomRight;
-    };
-    std::vector<Border> borders;
-    if (edge & BDR_RAISEDOUTER) {
-        borders.push_back({COLOR_3DLIGHT, COLOR_3DDKSHADOW});
-    } else if (edge & BDR_SUNKENOUTER) {
-        borders.push_back({COLOR_3DSHADOW, COLOR_3DHIGHLIGHT});
-    }
-    if (edge & BDR_RAISEDINNER) {
-        borders.push_back({COLOR_3DHIGHLIGHT, COLOR_3DSHADOW});
-    } else if (edge & BDR_SUNKENINNER) {
-        borders.push_back({COLOR_3DDKSHADOW, COLOR_3DLIGHT});
-    }
-    RECT r = *rect;
-    // Outer line first, then the inner one a pixel further in; the bottom-right colour owns the
-    // two corners where the colours meet.
-    for (const Border& border : borders) {
-        const COLORREF topLeft = GetSysColor(border.topLeft);
-        const COLORREF bottomRight = GetSysColor(border.bottomRight);
-        const int width = r.right - r.left;
-        const int height = r.bottom - r.top;
-        if (width <= 0 || height <= 0) {
-            break;
-        }
-        if (flags & BF_TOP) {
-            m_impl->Fill(QRect(r.left, r.top, width, 1), topLeft);
-        }
-        if (flags & BF_LEFT) {
-            m_impl->Fill(QRect(r.left, r.top, 1, height), topLeft);
-        }
-        if (flags & BF_RIGHT) {
-            m_impl->Fill(QRect(r.right - 1, r.top, 1, height), bottomRight);
-        }
-        if (flags & BF_BOTTOM) {
-            m_impl->Fill(QRect(r.left, r.bottom - 1, width, 1), bottomRight);
-        }
-        r.left += (flags & BF_LEFT) ? 1 : 0;
-        r.top += (flags & BF_TOP) ? 1 : 0;
-        r.right -= (flags & BF_RIGHT) ? 1 : 0;
-        r.bottom -= (flags & BF_BOTTOM) ? 1 : 0;
+    RECT inside{};
+    for (const EdgeLine& line : EdgeLines(*rect, edge, flags, &inside)) {
+        m_impl->Fill(ToQRect(line.rect), GetSysColor(line.colorRole));
     }
     if (flags & BF_MIDDLE) {
-        m_impl->Fill(ToQRect(r), GetSysColor(COLOR_3DFACE));
+        m_impl->Fill(ToQRect(inside), GetSysColor(COLOR_3DFACE));
     }
     if (flags & BF_ADJUST) {
-        *rect = r;
+        *rect = inside;
     }
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include "platform/gdi/CBrush.h"
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/CPen.h"
+#include "platform/gdi/EdgeLines.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/gdi/win32/ContextBitmaps.h"
@@ -548,53 +549,16 @@ BOOL CDC::DrawEdge(RECT* rect, UINT edge, UINT flags) {
     if (rect == nullptr) {
         return FALSE;
     }
-    // Drawn here rather than by the system's DrawEdge, whose lines would leave alpha 0 on a DIB:
-    // outer line first, then the inner one a pixel further in; the bottom-right colour owns the
-    // two corners where the colours meet, as the system draws it.
-    struct Border {
-        int topLeft;
-        int bottomRight;
-    };
-    std::vector<Border> borders;
-    if (edge & BDR_RAISEDOUTER) {
-        borders.push_back({COLOR_3DLIGHT, COLOR_3DDKSHADOW});
-    } else if (edge & BDR_SUNKENOUTER) {
-        borders.push_back({COLOR_3DSHADOW, COLOR_3DHIGHLIGHT});
-    }
-    if (edge & BDR_RAISEDINNER) {
-        borders.push_back({COLOR_3DHIGHLIGHT, COLOR_3DSHADOW});
-    } else if (edge & BDR_SUNKENINNER) {
-        borders.push_back({COLOR_3DDKSHADOW, COLOR_3DLIGHT});
-    }
-    RECT r = *rect;
-    for (const Border& border : borders) {
-        if (IsEmpty(r)) {
-            break;
-        }
-        const COLORREF topLeft = ::GetSysColor(border.topLeft);
-        const COLORREF bottomRight = ::GetSysColor(border.bottomRight);
-        if (flags & BF_TOP) {
-            Fill(m_impl->hdc, {r.left, r.top, r.right, r.top + 1}, topLeft);
-        }
-        if (flags & BF_LEFT) {
-            Fill(m_impl->hdc, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
-        }
-        if (flags & BF_RIGHT) {
-            Fill(m_impl->hdc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
-        }
-        if (flags & BF_BOTTOM) {
-            Fill(m_impl->hdc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
-        }
-        r.left += (flags & BF_LEFT) ? 1 : 0;
-        r.top += (flags & BF_TOP) ? 1 : 0;
-        r.right -= (flags & BF_RIGHT) ? 1 : 0;
-        r.bottom -= (flags & BF_BOTTOM) ? 1 : 0;
+    // Drawn here rather than by the system's DrawEdge, whose lines would leave alpha 0 on a DIB.
+    RECT inside{};
+    for (const EdgeLine& line : EdgeLines(*rect, edge, flags, &inside)) {
+        Fill(m_impl->hdc, line.rect, ::GetSysColor(line.colorRole));
     }
     if (flags & BF_MIDDLE) {
-        Fill(m_impl->hdc, r, ::GetSysColor(COLOR_3DFACE));
+        Fill(m_impl->hdc, inside, ::GetSysColor(COLOR_3DFACE));
     }
     if (flags & BF_ADJUST) {
-        *rect = r;
+        *rect = inside;
     }
     return TRUE;
 }
