@@ -28,3 +28,9 @@ inline std::string Utf8FromWide(const wchar_t* text, int length = -1) {
     }
     return out;
 }
+
+// The layer's UTF-16 text as UTF-8.
+inline std::string Utf8FromUtf16(std::u16string_view text) {
+    const std::wstring wide = WideText(text);
+    return Utf8FromWide(wide.c_str(), static_cast<int>(wide.size()));
+}

@@ -1,5 +1,6 @@
 #include "platform/gui/CWinApp.h"
 
+#include "platform/base/win32/WideText.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/win32/MessageLoop.h"
 #include "platform/gui/win32/WindowData.h"
@@ -9,17 +10,6 @@
 namespace {
 
 CWinApp* g_app = nullptr;
-
-std::string Utf8(std::u16string_view text) {
-    std::wstring wide(text.begin(), text.end());
-    int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), static_cast<int>(wide.size()), result.data(), size, nullptr,
-                              nullptr);
-    }
-    return result;
-}
 
 } // namespace
 
@@ -42,7 +32,7 @@ int CWinApp::ExitInstance() {
 }
 
 std::string CWinApp::NoDisplayMessage() const {
-    return Utf8(m_pszAppName) + ": no display could be opened";
+    return Utf8FromUtf16(m_pszAppName) + ": no display could be opened";
 }
 
 int CWinApp::Run(int argc, char** argv) {

@@ -11,23 +11,11 @@ namespace {
 
 constexpr UINT kIconMask = 0x00F0;
 
-std::string Utf8(std::u16string_view text) {
-    const std::wstring wide = WideText(text);
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
-                              nullptr);
-    }
-    return utf8;
-}
-
 } // namespace
 
 int MessageBoxW(CWnd* owner, std::u16string_view text, std::u16string_view caption, UINT type) {
     if (std::getenv("QUELLMARK_MESSAGE_BOX_LOG") != nullptr) {
-        std::fprintf(stderr, "%s|%s|%u\n", Utf8(caption).c_str(), Utf8(text).c_str(), type);
+        std::fprintf(stderr, "%s|%s|%u\n", Utf8FromUtf16(caption).c_str(), Utf8FromUtf16(text).c_str(), type);
         std::fflush(stderr);
         return IDOK;
     }
