@@ -1,5 +1,5 @@
-// The layer's Linux names against the platform's own: the Linux header is read into a namespace
-// of its own first, then <windows.h> comes, and each name of the generated list is looked up in
+// The layer's Linux names against the platform's own: the Linux headers are read into a namespace
+// of their own first, then <windows.h> comes, and each name of the generated list is looked up in
 // both (PLATFORM_NAME spells the name before <windows.h> can turn it into its value).
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 namespace linux_names {
 #include "platform/base/posix/PlatformNames.h"
+#include "platform/base/posix/GdiNames.h"
+#include "platform/base/posix/MenuNames.h"
 } // namespace linux_names
 
 namespace {
