@@ -306,7 +306,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         OnSize(flags, scale.ToLogical(static_cast<int>(low())), scale.ToLogical(static_cast<int>(high())));
         return TRUE;
     }
-        return TRUE;
     case WM_SYSCOMMAND:
         OnSysCommand(flags, lParam);
         return TRUE;
