@@ -77,6 +77,14 @@ IDispatch* AccessibleBase::ObjectOfWindow(HWND window, LONG objectId) {
     return object;
 }
 
+std::vector<HWND> AccessibleBase::ChildWindows(HWND window) {
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    return children;
+}
+
 HRESULT AccessibleBase::QueryInterface(REFIID riid, void** object) {
     if (!object) {
         return E_POINTER;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string_view>
+#include <vector>
 
 class AccessibleBase : public IAccessible {
 public:
@@ -70,6 +71,8 @@ protected:
     static HRESULT Object(IDispatch* object, VARIANT* out);
     // The object that window's WM_GETOBJECT gives for `objectId`.
     static IDispatch* ObjectOfWindow(HWND window, LONG objectId);
+    // The window's child windows in the system's order (the order of its standard object).
+    static std::vector<HWND> ChildWindows(HWND window);
 
 private:
     static std::atomic<int> s_alive;

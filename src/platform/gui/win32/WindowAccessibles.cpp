@@ -220,6 +220,30 @@ public:
         }
         return Number(flags, state);
     }
+    // The entry's child windows (its texts, its button), as the system's client object gives them;
+    // said here too, since Wine's gives none of them.
+    HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
+        if (!count) {
+            return E_POINTER;
+        }
+        *count = Gone() ? 0 : static_cast<long>(ChildWindows(Window()).size());
+        return Gone() ? RPC_E_DISCONNECTED : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** object) override {
+        if (!object) {
+            return E_POINTER;
+        }
+        *object = nullptr;
+        if (Gone()) {
+            return RPC_E_DISCONNECTED;
+        }
+        const std::vector<HWND> children = ChildWindows(Window());
+        if (child.vt != VT_I4 || child.lVal < 1 || child.lVal > static_cast<long>(children.size())) {
+            return E_INVALIDARG;
+        }
+        *object = ObjectOfWindow(children[static_cast<std::size_t>(child.lVal - 1)], OBJID_WINDOW);
+        return *object ? S_OK : S_FALSE;
+    }
     HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
         if (Gone()) {
             return RPC_E_DISCONNECTED;
@@ -321,7 +345,7 @@ private:
         const WindowData& data = *WindowData::Lookup(Window());
         std::vector<Child> children;
         bool listPlaced = false;
-        for (HWND child = ::GetWindow(Window(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        for (HWND child : ChildWindows(Window())) {
             const auto& entries = data.accessibleEntries;
             if (data.hasAccessibleList && std::find(entries.begin(), entries.end(), child) != entries.end()) {
                 if (!listPlaced) {
