@@ -225,7 +225,7 @@ class WindowsDesktopTest(unittest.TestCase):
         print(text, file=sys.stderr)
         self.assertEqual(tree.returncode, 0, tree.stderr.decode("utf-8", "replace"))
         lines = [line.strip() for line in text.splitlines()]
-        self.assertIn('list "Devices" {read only}', lines)
+        self.assertIn('list "Devices" {}', lines)
         items = [line for line in lines if line.startswith("list item ")]
         self.assertEqual(len(items), len(DEVICES), items)
         for place, (ip, mac, model, description) in enumerate(DEVICES, 1):

@@ -285,6 +285,12 @@ TEST_F(Win32AccessibleList, TheRowsAreOneListOfItemsEachWithItsPlace) {
     Ref third(ChildOf(list.get(), 3));
     ASSERT_TRUE(third);
     EXPECT_EQ(ReadObject(third.get()).name, u"Stale, PLC-3, 10.0.0.4");
+    // Hidden (in the notification area), the list and its entries are there but not shown.
+    EXPECT_EQ(ReadObject(list.get()).state & STATE_SYSTEM_INVISIBLE, 0);
+    owner.ShowWindow(SW_HIDE);
+    EXPECT_TRUE(ReadObject(list.get()).state & STATE_SYSTEM_INVISIBLE);
+    EXPECT_TRUE(ReadObject(row.get()).state & STATE_SYSTEM_INVISIBLE);
+    owner.ShowWindow(SW_SHOWNORMAL);
     // An empty list holds nothing, and no row says it has a place.
     SetAccessibleListCount(owner, 0);
     EXPECT_EQ(ReadObject(list.get()).children, 0);

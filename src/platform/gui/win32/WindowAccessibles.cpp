@@ -79,9 +79,7 @@ public:
         if (!IsSelf(child)) {
             return E_INVALIDARG;
         }
-        return Number(ShowsOnScreen(Window()) ? STATE_SYSTEM_READONLY
-                                               : STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN,
-                      state);
+        return Number(ShowsOnScreen(Window()) ? 0 : STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN, state);
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
         return Gone() ? RPC_E_DISCONNECTED : Object(FocusedObject(), focus);
