@@ -40,6 +40,7 @@ from wine_prefix import NamespacePrefix, wine_available  # noqa: E402
 
 WINDOWS_BIN = pathlib.Path(os.environ.get("QUELLMARK_WINDOWS_BIN_DIR", "build-windows/bin"))
 QUELLMARK_EXE = WINDOWS_BIN / "quellmark.exe"
+READ_ACCESSIBLE = WINDOWS_BIN / "read_accessible.exe"
 QUELLMARK_LINUX = BIN_DIR / "quellmark"
 SHOTS = pathlib.Path(os.environ.get("QUELLMARK_SCREENSHOT_DIR", ds.REPO / "build-windows" / "screenshots"))
 
@@ -51,6 +52,7 @@ TITLE = "Quellmark"
 WINDOW_WIDTH, WINDOW_HEIGHT = 665, 520
 ROW_LEFT, ROWS_TOP, ROW_HEIGHT = 43, 130, 34
 CONNECT_X, CONNECT_Y = 502 + 25, 7 + 10  # centre of a row's connect button, row coordinates
+RESCAN_ID = 1012  # the rescan button's control id
 
 DEVICES = [
     ("10.212.1.20", "02-51-4D-0C-00-20", "QM-500W", "Living room"),
@@ -210,6 +212,45 @@ class WindowsDesktopTest(unittest.TestCase):
         d.click(px + pw // 2, py + ph * 3 // 4)
         program.wait(timeout=30)
         self.assertEqual(program.returncode, 0)
+
+    def test_what_a_screen_reader_reads(self):
+        """The window's accessible objects, read from another process as a Windows screen reader
+        reads them (MSAA), and what it hears when a rescan ends."""
+        program = self.start_windows_program()
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        self.assertIsNotNone(self.desktop.wait_window(TITLE, timeout=60), "no window")
+        time.sleep(0.5)
+        tree = self.wine.run(READ_ACCESSIBLE, TITLE, timeout=60)
+        text = tree.stdout.decode("utf-8", "replace")
+        print(text, file=sys.stderr)
+        self.assertEqual(tree.returncode, 0, tree.stderr.decode("utf-8", "replace"))
+        lines = [line.strip() for line in text.splitlines()]
+        self.assertIn('list "Devices" {}', lines)
+        items = [line for line in lines if line.startswith("list item ")]
+        self.assertEqual(len(items), len(DEVICES), items)
+        for place, (ip, mac, model, description) in enumerate(DEVICES, 1):
+            self.assertTrue(items[place - 1].startswith(f'list item "{description}, {model}, {ip}, {mac}" '
+                                                        f'[{place} of {len(DEVICES)}]'), items[place - 1])
+        # The keys start on the first device: its row is the chosen entry, and its button is
+        # named after it (Wine's standard objects call every window a client).
+        self.assertIn("selected", items[0])
+        self.assertEqual(len([line for line in lines if "focused" in line]), 1, lines)
+        self.assertTrue(any(line.endswith('"Connect to Living room at 10.212.1.20" {focusable}') for line in lines),
+                        lines)
+
+        # Rescan clicked (the click takes the focus to it): the button goes grey, which is said,
+        # and when the scan ends the count is said, the focus left where it is.
+        heard = self.wine.run(READ_ACCESSIBLE, TITLE, "--events", "6", "--click", RESCAN_ID, timeout=60)
+        events = [line for line in heard.stdout.decode("utf-8", "replace").splitlines() if line.startswith("event ")]
+        print("\n".join(events), file=sys.stderr)
+        said = [line for line in events if line.startswith("event live-region ")]
+        self.assertEqual(said, ['event live-region static text "Scanning for devices" {read only}',
+                                f'event live-region static text "{len(DEVICES)} devices found" {{read only}}'])
+        focus = [line for line in events if line.startswith("event focus ")]
+        self.assertTrue(focus and all('"Rescan"' in line for line in focus), events)
+        program.terminate()
+        program.wait(timeout=30)
+        self.desktop.wait_no_window(TITLE)
 
     def test_the_face_matches_the_linux_program(self):
         if not QUELLMARK_LINUX.exists():

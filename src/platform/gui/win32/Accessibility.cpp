@@ -1,15 +1,17 @@
 #include "platform/gui/Accessibility.h"
 
 #include "platform/gui/CWnd.h"
+#include "platform/gui/win32/WindowAccessibles.h"
 #include "platform/gui/win32/WindowData.h"
 
-// The system's own accessibility (MSAA, and UI Automation over it) already exposes every window
-// with the role of its class, its states and its window text as its name. What this layer adds on
-// Windows is the name of windows whose text is not what they show: owner-drawn buttons, the
-// backend's own windows (child dialogs such as the rows) and scroll bars, whose window text the
-// system reads as their name and never paints. Roles of lists and list entries, list positions and
-// announcements need an accessible object of the layer's own (WM_GETOBJECT), which is not built:
-// on Windows the rows are read as groups named by their line.
+#include <algorithm>
+#include <oleacc.h>
+
+// The system's own accessibility (MSAA, and UI Automation over it) exposes every window with the
+// role of its class, its states and its window text as its name. What this layer adds on Windows:
+// the name of windows whose text is not what they show (owner-drawn buttons, the backend's own
+// windows such as the rows, scroll bars), given as their window text; and objects of its own
+// (WindowAccessibles.h) for the list, its entries and the announcements.
 
 namespace {
 
@@ -25,9 +27,40 @@ bool TextIsOnlyAName(HWND handle) {
     return true;
 }
 
+// UI Automation's LiveSetting property (UIAutomationClient.h of the Windows SDK; MinGW's headers
+// lack it). Narrator reads a live region's change only from an object that has it.
+constexpr GUID kLiveSettingProperty = {0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
+constexpr long kLivePolite = 1;
+
+// Annotates the window's announcement object as a polite live region, through the system's
+// property service (Narrator asks it). Without COM or the service nothing is annotated: NVDA reads
+// the change event alone.
+void MarkNoticeLive(HWND owner, bool live) {
+    IAccPropServices* services = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                  reinterpret_cast<void**>(&services)))) {
+        return;
+    }
+    MSAAPROPID property = kLiveSettingProperty;
+    if (live) {
+        VARIANT value;
+        ::VariantInit(&value);
+        value.vt = VT_I4;
+        value.lVal = kLivePolite;
+        services->SetHwndProp(owner, static_cast<DWORD>(kNoticeObjectId), CHILDID_SELF, property, value);
+    } else {
+        services->ClearHwndProps(owner, static_cast<DWORD>(kNoticeObjectId), CHILDID_SELF, &property, 1);
+    }
+    services->Release();
+}
+
 } // namespace
 
-void SetAccessibleRole(CWnd&, AccessibleRole) {}
+void SetAccessibleRole(CWnd& wnd, AccessibleRole role) {
+    if (WindowData* data = WindowData::Lookup(wnd.m_hWnd)) {
+        data->accessibleRole = static_cast<int>(role);
+    }
+}
 
 void SetAccessibleName(CWnd& wnd, std::u16string_view name) {
     if (!wnd.m_hWnd || name.empty() || !TextIsOnlyAName(wnd.m_hWnd)) {
@@ -35,16 +68,43 @@ void SetAccessibleName(CWnd& wnd, std::u16string_view name) {
     }
     if (wnd.GetWindowText() != name) {
         wnd.SetWindowText(name);
-        // Readers hear of the new name as they would of the system's own change.
-        ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, wnd.m_hWnd, OBJID_WINDOW, CHILDID_SELF);
+        // Readers hold the client object of what has the focus: they hear of its new name there.
+        ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, wnd.m_hWnd, OBJID_CLIENT, CHILDID_SELF);
     }
 }
 
-void SetAccessibleList(CWnd&, std::u16string_view, const std::vector<CWnd*>&) {}
+void SetAccessibleList(CWnd& owner, std::u16string_view name, const std::vector<CWnd*>& entries) {
+    WindowData* data = WindowData::Lookup(owner.m_hWnd);
+    if (!data || data->hasAccessibleList) {
+        return;
+    }
+    data->hasAccessibleList = true;
+    data->accessibleListName = std::u16string(name);
+    data->accessibleListCount = 0;
+    for (const CWnd* entry : entries) {
+        if (entry && entry->m_hWnd) {
+            data->accessibleEntries.push_back(entry->m_hWnd);
+        }
+    }
+}
 
-void SetAccessibleListCount(CWnd&, int) {}
+void SetAccessibleListCount(CWnd& owner, int count) {
+    WindowData* data = WindowData::Lookup(owner.m_hWnd);
+    if (!data || !data->hasAccessibleList) {
+        return;
+    }
+    count = std::clamp(count, 0, static_cast<int>(data->accessibleEntries.size()));
+    if (data->accessibleListCount == count) {
+        return;
+    }
+    data->accessibleListCount = count;
+    // Readers drop what they hold of the list's children and read them again.
+    ::NotifyWinEvent(EVENT_OBJECT_REORDER, owner.m_hWnd, kListObjectId, CHILDID_SELF);
+}
 
 void FocusListEntry(CWnd& entry) {
+    // The entry takes the focus itself (the backend's dialogs never hand it on), and the system
+    // tells readers of it: EVENT_OBJECT_FOCUS for the entry's client object, the list item.
     if (entry.m_hWnd) {
         ::SetFocus(entry.m_hWnd);
     }
@@ -56,8 +116,34 @@ void NotifyFocusReplaced(CWnd& focused) {
     }
 }
 
-void Announce(CWnd&, std::u16string_view) {}
+void Announce(CWnd& window, std::u16string_view text) {
+    WindowData* data = WindowData::Lookup(window.m_hWnd);
+    if (!data) {
+        return;
+    }
+    const bool first = !data->hasAccessibleNotice;
+    data->hasAccessibleNotice = true;
+    data->accessibleNotice = std::u16string(text);
+    if (first) {
+        MarkNoticeLive(window.m_hWnd, true);
+        ::NotifyWinEvent(EVENT_OBJECT_REORDER, window.m_hWnd, OBJID_CLIENT, CHILDID_SELF);
+    }
+    if (text.empty()) {
+        return;
+    }
+    // NVDA reads the name of a live region that changed, Narrator that of one annotated as live;
+    // both without moving the focus. Every announcement is one change, a repeated text too.
+    ::NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, window.m_hWnd, kNoticeObjectId, CHILDID_SELF);
+}
 
 void InstallWindowAccessibility() {}
 
-void ReleaseWindowAccessibility(WindowData&) {}
+void ReleaseWindowAccessibility(WindowData& data) {
+    if (data.hasAccessibleNotice && data.owner && data.owner->m_hWnd) {
+        MarkNoticeLive(data.owner->m_hWnd, false);
+    }
+    data.hasAccessibleNotice = false;
+    data.hasAccessibleList = false;
+    data.accessibleEntries.clear();
+    data.accessibleListCount = 0;
+}

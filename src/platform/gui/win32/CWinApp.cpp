@@ -5,6 +5,7 @@
 #include "platform/gui/win32/MessageLoop.h"
 #include "platform/gui/win32/WindowData.h"
 
+#include <objbase.h>
 #include <vector>
 
 namespace {
@@ -45,6 +46,8 @@ int CWinApp::Run(int argc, char** argv) {
         name = name.substr(name.find_last_of(u"\\/") + 1);
         m_pszAppName = name.substr(0, name.rfind(u'.'));
     }
+    // Screen readers get the windows' own accessible objects through COM (WM_GETOBJECT).
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (InitInstance()) {
         bool never = false;
         RunMessageLoop(never);
@@ -57,6 +60,9 @@ int CWinApp::Run(int argc, char** argv) {
         }
     }
     m_pMainWnd = nullptr;
+    if (SUCCEEDED(com)) {
+        ::CoUninitialize();
+    }
     return exitCode;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/gui/win32/WindowData.h"
 
+#include "platform/gui/Accessibility.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/win32/FocusMark.h"
+#include "platform/gui/win32/WindowAccessibles.h"
 #include "platform/gui/win32/WindowScale.h"
 
 #include <memory>
@@ -292,6 +294,13 @@ LRESULT WindowData::Route(HWND handle, UINT message, WPARAM wParam, LPARAM lPara
         ::KillTimer(handle, kLeaveWatchTimer);
         data->leavePending = false;
         return wnd->Dispatch(WM_MOUSELEAVE, 0, 0);
+    case WM_GETOBJECT: {
+        LRESULT answer = 0;
+        if (AnswerAccessibleObject(handle, wParam, lParam, &answer)) {
+            return answer;
+        }
+        break;
+    }
     default:
         break;
     }
@@ -317,6 +326,7 @@ void WindowData::Detach(HWND handle) {
     if (found == Windows().end()) {
         return;
     }
+    ReleaseWindowAccessibility(*found->second);
     std::unique_ptr<WindowData> data = std::move(found->second);
     Windows().erase(found);
     if (data->originalProc) {

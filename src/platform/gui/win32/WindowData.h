@@ -9,7 +9,9 @@
 #include "platform/base/WinTypes.h"
 
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class CWnd;
 
@@ -23,6 +25,15 @@ public:
     bool leavePending = false; // the pointer went into a child: wait for it to leave the whole window
     UINT dpi = 96;                  // the DPI the window was last laid out at
     HRGN logicalRegion = nullptr;   // the window's shape in logical pixels (its own copy), or none
+
+    // What screen readers learn beyond the system's own objects (Accessibility.cpp).
+    int accessibleRole = 0;               // an AccessibleRole
+    bool hasAccessibleList = false;       // some of the children are the entries of one list
+    std::u16string accessibleListName;
+    std::vector<HWND> accessibleEntries;  // child windows, in the list's order
+    int accessibleListCount = 0;          // the first this many entries are listed
+    bool hasAccessibleNotice = false;     // the window has announced something
+    std::u16string accessibleNotice;      // what it announced last
 
     ~WindowData();
     void SetLogicalRegion(HRGN region);
