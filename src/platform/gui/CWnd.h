@@ -250,7 +250,13 @@ void ServePendingSends();
 // while it is outside the program's windows (Wayland), it reads kPointerNowhere on both axes.
 // While a click that the desktop reported with its position is handled, it is that position.
 constexpr int kPointerNowhere = -32768;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// In the layer's logical screen coordinates, which the system's own function (its name kept,
+// reached by the layer as (::GetCursorPos)(point)) does not give at other than 96 DPI; the
+// macro points the program's calls here, as SystemMetrics.h does for GetSystemMetrics.
+BOOL LogicalCursorPos(POINT* point);
+#define GetCursorPos(point) LogicalCursorPos(point)
+#else
 BOOL GetCursorPos(POINT* point);
 
 // While one lives, GetCursorPos reads the position that the desktop gave with a click it reported

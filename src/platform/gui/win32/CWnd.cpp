@@ -2,6 +2,7 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
+#include "platform/gdi/win32/ScreenCoordinates.h"
 #include "platform/gui/CScrollBar.h"
 #include "platform/gui/win32/WindowData.h"
 #include "platform/gui/win32/WindowScale.h"
@@ -73,15 +74,29 @@ bool IsChildWindow(HWND handle) {
     return (static_cast<DWORD>(::GetWindowLongW(handle, GWL_STYLE)) & WS_CHILD) != 0;
 }
 
-// A window's place as the layer gives it: a child's in its parent's client area (logical, scaled
-// whole), a top-level window's on the screen (device pixels, as the pointer and the screen's
-// metrics are; only its size scales).
+// A window's place as the layer gives it, in logical pixels: a child's in its parent's client
+// area (scaled whole), a top-level window's on the screen (its corner a screen point, its size
+// scaled by the window's DPI).
 RECT PlaceToDevice(const WindowScale& scale, bool child, const RECT& place) {
     if (child) {
         return scale.ToDevice(place);
     }
-    return RECT{place.left, place.top, place.left + scale.ToDevice(static_cast<int>(place.right - place.left)),
-                place.top + scale.ToDevice(static_cast<int>(place.bottom - place.top))};
+    const POINT corner = screen::ToDevice(POINT{place.left, place.top});
+    return RECT{corner.x, corner.y, corner.x + scale.ToDevice(static_cast<int>(place.right - place.left)),
+                corner.y + scale.ToDevice(static_cast<int>(place.bottom - place.top))};
+}
+
+// The screen point of a window's client origin, in logical pixels: client and screen points
+// differ by it, so a conversion there and back is exact.
+POINT LogicalClientOrigin(HWND handle) {
+    POINT origin{0, 0};
+    ::ClientToScreen(handle, &origin);
+    return screen::ToLogical(origin);
+}
+
+RECT Offset(RECT rect, POINT by) {
+    ::OffsetRect(&rect, by.x, by.y);
+    return rect;
 }
 
 BOOL CALLBACK CollectTopLevel(HWND handle, LPARAM list) {
@@ -220,7 +235,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     auto point = [this, lParam] {
         return WindowScale(m_hWnd).ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     };
-    auto screenPoint = [lParam] { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; };
+    auto screenPoint = [lParam] { return screen::ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); };
     auto flags = static_cast<UINT>(wParam);
     auto low = [lParam] { return LOWORD(static_cast<std::uintptr_t>(lParam)); };
     auto high = [lParam] { return HIWORD(static_cast<std::uintptr_t>(lParam)); };
@@ -485,9 +500,17 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
 }
 
 void CWnd::GetWindowRect(RECT* rect) const {
-    if (rect && !::GetWindowRect(m_hWnd, rect)) {
-        *rect = RECT{0, 0, 0, 0};
+    if (!rect) {
+        return;
     }
+    RECT device{};
+    if (!::GetWindowRect(m_hWnd, &device)) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    const POINT corner = screen::ToLogical(POINT{device.left, device.top});
+    const RECT size = WindowScale(m_hWnd).ToLogical(RECT{0, 0, device.right - device.left, device.bottom - device.top});
+    *rect = Offset(size, corner);
 }
 
 void CWnd::GetClientRect(RECT* rect) const {
@@ -502,23 +525,22 @@ void CWnd::GetClientRect(RECT* rect) const {
 }
 
 void CWnd::ClientToScreen(POINT* point) const {
-    *point = WindowScale(m_hWnd).ToDevice(*point);
-    ::ClientToScreen(m_hWnd, point);
+    const POINT origin = LogicalClientOrigin(m_hWnd);
+    *point = POINT{point->x + origin.x, point->y + origin.y};
 }
 
 void CWnd::ClientToScreen(RECT* rect) const {
-    *rect = WindowScale(m_hWnd).ToDevice(*rect);
-    ::MapWindowPoints(m_hWnd, HWND_DESKTOP, reinterpret_cast<POINT*>(rect), 2);
+    *rect = Offset(*rect, LogicalClientOrigin(m_hWnd));
 }
 
 void CWnd::ScreenToClient(POINT* point) const {
-    ::ScreenToClient(m_hWnd, point);
-    *point = WindowScale(m_hWnd).ToLogical(*point);
+    const POINT origin = LogicalClientOrigin(m_hWnd);
+    *point = POINT{point->x - origin.x, point->y - origin.y};
 }
 
 void CWnd::ScreenToClient(RECT* rect) const {
-    ::MapWindowPoints(HWND_DESKTOP, m_hWnd, reinterpret_cast<POINT*>(rect), 2);
-    *rect = WindowScale(m_hWnd).ToLogical(*rect);
+    const POINT origin = LogicalClientOrigin(m_hWnd);
+    *rect = Offset(*rect, POINT{-origin.x, -origin.y});
 }
 
 int CWnd::SetWindowRgn(const CRgn* region, BOOL redraw) {
@@ -653,6 +675,14 @@ HFONT CWnd::GetFont() const {
 }
 
 // --- Functions on handles ---
+
+BOOL LogicalCursorPos(POINT* point) {
+    if (!point || !(::GetCursorPos)(point)) {
+        return FALSE;
+    }
+    *point = screen::ToLogical(*point);
+    return TRUE;
+}
 
 void ServePendingSends() {
     // A peek without removing anything delivers the sends of other threads waiting on this one.
