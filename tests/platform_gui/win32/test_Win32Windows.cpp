@@ -627,6 +627,28 @@ TEST(Win32Scale, AWindowCentredByTheScreensMetricsIsCentred) {
     EXPECT_EQ(device.right - device.left, Device(wnd.m_hWnd, 400));
 }
 
+// A native control draws itself on the context its erase request had: the scale the layer gave
+// that context for the handler must not outlive the request (at 200 % a scroll bar drew itself
+// twice as large, only the left half of its top arrow showing).
+TEST(Win32Scale, AContextLentForAnEraseGoesBackAsItCame) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup(200, 100));
+    HDC dc = ::GetDC(wnd.m_hWnd);
+    ASSERT_NE(dc, nullptr);
+    ::SetViewportOrgEx(dc, 3, 4, nullptr);
+    ::SendMessageW(wnd.m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    XFORM transform{};
+    ASSERT_TRUE(::GetWorldTransform(dc, &transform));
+    EXPECT_EQ(transform.eM11, 1.0f);
+    EXPECT_EQ(transform.eM22, 1.0f);
+    EXPECT_EQ(::GetGraphicsMode(dc), GM_COMPATIBLE);
+    POINT viewport{};
+    ::GetViewportOrgEx(dc, &viewport);
+    EXPECT_EQ(viewport.x, 3);
+    EXPECT_EQ(viewport.y, 4);
+    ::ReleaseDC(wnd.m_hWnd, dc);
+}
+
 TEST(Win32Scale, ADpiChangeKeepsTheLogicalLayout) {
     RecordingWnd wnd;
     ASSERT_TRUE(wnd.CreatePopup(200, 100));
