@@ -214,6 +214,14 @@ private:
     // One message through WindowProc, with the current message kept for Default().
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     WindowData* Data() const;
+    // What the one message switch (OnWndMsg) asks of each backend: a message's points and sizes
+    // in the layer's pixels, an owner-draw request in its control's, and the erase request's
+    // context handed to OnEraseBkgnd.
+    POINT MessageClientPoint(LPARAM lParam) const;
+    POINT MessageScreenPoint(LPARAM lParam) const;
+    SIZE MessageClientSize(LPARAM lParam) const;
+    DRAWITEMSTRUCT* MessageDrawItem(DRAWITEMSTRUCT* request, DRAWITEMSTRUCT* scratch) const;
+    BOOL EraseBackgroundOn(HDC dc);
 
     MSG m_currentMsg;
 };

@@ -230,142 +230,37 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return WindowData::CallDefault(m_hWnd, message, wParam, lParam);
 }
 
-BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    // Pointer positions in the client area and sizes reach the handlers in logical pixels.
-    auto point = [this, lParam] {
-        return WindowScale(m_hWnd).ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    };
-    auto screenPoint = [lParam] { return screen::ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); };
-    auto flags = static_cast<UINT>(wParam);
-    auto low = [lParam] { return LOWORD(static_cast<std::uintptr_t>(lParam)); };
-    auto high = [lParam] { return HIWORD(static_cast<std::uintptr_t>(lParam)); };
-    *result = 0;
-    switch (message) {
-    case WM_DESTROY:
-        OnDestroy();
-        return TRUE;
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
-    case WM_ERASEBKGND: {
-        // The system's context for the erase, drawn on through an object of the layer.
-        CDC dc;
-        dc.Attach(reinterpret_cast<HDC>(wParam));
-        *result = OnEraseBkgnd(&dc);
-        dc.Detach();
-        return TRUE;
-    }
-    case WM_MOUSEMOVE:
-        OnMouseMove(flags, point());
-        return TRUE;
-    case WM_MOUSELEAVE:
-        OnMouseLeave();
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(flags, point());
-        return TRUE;
-    case WM_LBUTTONUP:
-        OnLButtonUp(flags, point());
-        return TRUE;
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(flags, point());
-        return TRUE;
-    case WM_RBUTTONDOWN:
-        OnRButtonDown(flags, point());
-        return TRUE;
-    case WM_RBUTTONUP:
-        OnRButtonUp(flags, point());
-        return TRUE;
-    case WM_TIMER:
-        OnTimer(static_cast<UINT_PTR>(wParam));
-        return TRUE;
-    case WM_SETCURSOR:
-        *result = OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), low(), high());
-        return TRUE;
-    case WM_DRAWITEM: {
-        // The item's rectangle in the control's logical pixels; the drawing context scales.
-        auto* request = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        DRAWITEMSTRUCT logical = *request;
-        logical.rcItem = WindowScale(request->hwndItem).ToLogical(request->rcItem);
-        OnDrawItem(static_cast<int>(wParam), &logical);
-        *result = TRUE;
-        return TRUE;
-    }
-    case WM_VSCROLL:
-    case WM_HSCROLL: {
-        auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
-        if (message == WM_VSCROLL) {
-            OnVScroll(LOWORD(wParam), HIWORD(wParam), bar);
-        } else {
-            OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
-        }
-        return TRUE;
-    }
-    case WM_SYSCOLORCHANGE:
-        OnSysColorChange();
-        return TRUE;
-    case WM_KEYDOWN:
-        OnKeyDown(flags, low(), high());
-        return TRUE;
-    case WM_KEYUP:
-        OnKeyUp(flags, low(), high());
-        return TRUE;
-    case WM_SETFOCUS:
-        OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
-        return TRUE;
-    case WM_KILLFOCUS:
-        OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
-        return TRUE;
-    case WM_SIZE: {
-        const WindowScale scale(m_hWnd);
-        OnSize(flags, scale.ToLogical(static_cast<int>(low())), scale.ToLogical(static_cast<int>(high())));
-        return TRUE;
-    }
-    case WM_SYSCOMMAND:
-        OnSysCommand(flags, lParam);
-        return TRUE;
-    case WM_NCLBUTTONDOWN:
-        OnNcLButtonDown(flags, screenPoint());
-        return TRUE;
-    case WM_NCPAINT:
-        OnNcPaint();
-        return TRUE;
-    case WM_CLOSE:
-        OnClose();
-        return TRUE;
-    case WM_SHOWWINDOW:
-        OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
-        return TRUE;
-    case WM_ENABLE:
-        OnEnable(static_cast<BOOL>(wParam));
-        return TRUE;
-    case WM_CAPTURECHANGED:
-        OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
-        return TRUE;
-    case WM_QUERYDRAGICON:
-        *result = reinterpret_cast<LRESULT>(OnQueryDragIcon());
-        return TRUE;
-    case WM_COMMAND:
-        return OnCommand(wParam, lParam);
-    default:
-        return FALSE;
-    }
+// Pointer positions in the client area, sizes and owner-draw rectangles reach the handlers in
+// logical pixels, screen points in the layer's logical screen.
+POINT CWnd::MessageClientPoint(LPARAM lParam) const {
+    return WindowScale(m_hWnd).ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
 }
 
-void CWnd::PreSubclassWindow() {}
-void CWnd::PostNcDestroy() {}
+POINT CWnd::MessageScreenPoint(LPARAM lParam) const {
+    return screen::ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+}
 
-void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
-    // The request goes back to the control that asked for it (its DrawItem).
-    if (drawItem) {
-        if (CWnd* control = FromHandle(drawItem->hwndItem)) {
-            LRESULT result = 0;
-            if (control->OnChildNotify(WM_DRAWITEM, m_currentMsg.wParam, reinterpret_cast<LPARAM>(drawItem), &result)) {
-                return;
-            }
-        }
-    }
-    Default();
+SIZE CWnd::MessageClientSize(LPARAM lParam) const {
+    const WindowScale scale(m_hWnd);
+    return SIZE{scale.ToLogical(static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam)))),
+                scale.ToLogical(static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam))))};
+}
+
+DRAWITEMSTRUCT* CWnd::MessageDrawItem(DRAWITEMSTRUCT* request, DRAWITEMSTRUCT* scratch) const {
+    // The item's rectangle in the control's logical pixels; the drawing context scales.
+    *scratch = *request;
+    scratch->rcItem = WindowScale(request->hwndItem).ToLogical(request->rcItem);
+    return scratch;
+}
+
+BOOL CWnd::EraseBackgroundOn(HDC dc) {
+    // The system's context for the erase, drawn on through an object of the layer for the
+    // handler's time only.
+    CDC context;
+    context.Attach(dc);
+    const BOOL erased = OnEraseBkgnd(&context);
+    context.Detach();
+    return erased;
 }
 
 // --- Family ---
