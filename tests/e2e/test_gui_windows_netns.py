@@ -274,6 +274,39 @@ class WindowsDesktopTest(unittest.TestCase):
         # Pictures and layout are the same; the text is drawn by each platform's own renderer.
         self.assertLess(differing, WINDOW_WIDTH * WINDOW_HEIGHT // 20)
 
+    def test_at_200_percent_the_window_stands_in_the_middle(self):
+        """Wine at 192 dpi on a screen twice the usual size: the window is 1330 x 1040 device pixels,
+        in the middle of the screen's free area (a window centred with the screen's device pixels
+        against its own logical width stood 332 px right of it), and drawn whole."""
+        desktop = ds.Desktop(screen=(2 * ds.SCREEN_WIDTH, 2 * ds.SCREEN_HEIGHT))
+        self.addCleanup(desktop.close)
+        wine = NamespacePrefix(HOST)
+        self.addCleanup(wine.close)
+        wine.env.update({key: desktop.env[key] for key in ("DISPLAY", "PATH", "XDG_RUNTIME_DIR")})
+        reg = wine.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                       "/d", "192", "/f")
+        self.assertEqual(reg.returncode, 0, reg.stderr)
+        program = wine.start(QUELLMARK_EXE, "--interface", "qmg0")
+        self.addCleanup(lambda: program.poll() is None and program.kill())
+        window = desktop.wait_window(TITLE, timeout=60)
+        self.assertIsNotNone(window, "no window")
+        time.sleep(1.0)
+        x, y, w, h = desktop.geometry(window)
+        self.assertEqual((w, h), (2 * WINDOW_WIDTH, 2 * WINDOW_HEIGHT))
+        free_width, free_height = desktop.work_area_size()
+        print(f"200 %: window at {x}, {y}; free area {free_width} x {free_height}", file=sys.stderr)
+        # Across: the free area's width exactly (halves rounded); down: its height less the title
+        # bar's that the system's metric leaves out.
+        self.assertLessEqual(abs(2 * x + w - free_width), 4, "not centred across")
+        self.assertLessEqual(abs(2 * y + h - free_height), 100, "not centred down")
+        desktop.move_pointer(5, 2 * ds.SCREEN_HEIGHT - 5)
+        time.sleep(0.4)
+        shot = desktop.screenshot(SHOTS / "windows-200-screen.png")
+        subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(SHOTS / "windows-200.png")],
+                       check=True)
+        program.terminate()
+        program.wait(timeout=30)
+
 
 def main():
     tools = ("Xvfb", "openbox", "trayer", "xdotool", "xwininfo", "import", "convert")

@@ -7,7 +7,7 @@
 
 class CBrush;
 
-// On Windows GetSysColor and GetSystemMetrics are the system's own.
+// On Windows GetSysColor is the system's own.
 #if !defined(_WIN32)
 // The colour of a COLOR_* role in the application palette; black for an unknown role.
 COLORREF GetSysColor(int index);
@@ -17,6 +17,13 @@ CBrush* GetSysColorBrush(int index);
 // SM_CXSCREEN/SM_CYSCREEN: the primary screen; SM_CXFULLSCREEN/SM_CYFULLSCREEN: its available
 // area (without panels and docks); SM_CYMENU: the height of a menu line. 0 for an unknown index.
 int GetSystemMetrics(int index);
+#else
+// The screen's sizes in the layer's logical pixels (platform/gdi/win32/ScreenCoordinates.h), the
+// other metrics as the system gives them. The system's own function keeps its name; this macro
+// points the program's calls at the layer's, as <windows.h> points its names at their W versions.
+// The layer's own code reaches the system's as (::GetSystemMetrics)(index).
+int LogicalSystemMetrics(int index);
+#define GetSystemMetrics(index) LogicalSystemMetrics(index)
 #endif
 
 // The display device as drawing contexts see it. Layout in this program is in pixels at 96 dots

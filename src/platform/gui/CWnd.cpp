@@ -1,6 +1,11 @@
-// What every window does alike on each backend: the message procedure's frame, the handlers'
+// What every window does alike on each backend: the message procedure's frame, the one message
+// switch that calls the handlers (each backend reads a message's coordinates), the handlers'
 // default processing, and the conveniences built on other members.
 #include "platform/gui/CWnd.h"
+
+#include "platform/gui/CScrollBar.h"
+
+#include <cstdint>
 
 LRESULT CWnd::Default() {
     return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam);
@@ -16,6 +21,132 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return result;
     }
     return DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    auto point = [this, lParam] { return MessageClientPoint(lParam); };
+    auto flags = static_cast<UINT>(wParam);
+    auto low = [lParam] { return LOWORD(static_cast<std::uintptr_t>(lParam)); };
+    auto high = [lParam] { return HIWORD(static_cast<std::uintptr_t>(lParam)); };
+    *result = 0;
+    switch (message) {
+    case WM_DESTROY:
+        OnDestroy();
+        return TRUE;
+    case WM_PAINT:
+        OnPaint();
+        return TRUE;
+    case WM_ERASEBKGND:
+        *result = EraseBackgroundOn(reinterpret_cast<HDC>(wParam));
+        return TRUE;
+    case WM_MOUSEMOVE:
+        OnMouseMove(flags, point());
+        return TRUE;
+    case WM_MOUSELEAVE:
+        OnMouseLeave();
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(flags, point());
+        return TRUE;
+    case WM_LBUTTONUP:
+        OnLButtonUp(flags, point());
+        return TRUE;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(flags, point());
+        return TRUE;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(flags, point());
+        return TRUE;
+    case WM_RBUTTONUP:
+        OnRButtonUp(flags, point());
+        return TRUE;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT_PTR>(wParam));
+        return TRUE;
+    case WM_SETCURSOR:
+        *result = OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), low(), high());
+        return TRUE;
+    case WM_DRAWITEM: {
+        DRAWITEMSTRUCT scratch;
+        OnDrawItem(static_cast<int>(wParam), MessageDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam), &scratch));
+        *result = TRUE;
+        return TRUE;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+        if (message == WM_VSCROLL) {
+            OnVScroll(LOWORD(wParam), HIWORD(wParam), bar);
+        } else {
+            OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
+        }
+        return TRUE;
+    }
+    case WM_SYSCOLORCHANGE:
+        OnSysColorChange();
+        return TRUE;
+    case WM_KEYDOWN:
+        OnKeyDown(flags, low(), high());
+        return TRUE;
+    case WM_KEYUP:
+        OnKeyUp(flags, low(), high());
+        return TRUE;
+    case WM_SETFOCUS:
+        OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+        return TRUE;
+    case WM_KILLFOCUS:
+        OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
+        return TRUE;
+    case WM_SIZE: {
+        const SIZE size = MessageClientSize(lParam);
+        OnSize(flags, static_cast<int>(size.cx), static_cast<int>(size.cy));
+        return TRUE;
+    }
+    case WM_SYSCOMMAND:
+        OnSysCommand(flags, lParam);
+        return TRUE;
+    case WM_NCLBUTTONDOWN:
+        OnNcLButtonDown(flags, MessageScreenPoint(lParam));
+        return TRUE;
+    case WM_NCPAINT:
+        OnNcPaint();
+        return TRUE;
+    case WM_CLOSE:
+        OnClose();
+        return TRUE;
+    case WM_SHOWWINDOW:
+        OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
+        return TRUE;
+    case WM_ENABLE:
+        OnEnable(static_cast<BOOL>(wParam));
+        return TRUE;
+    case WM_CAPTURECHANGED:
+        OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
+        return TRUE;
+    case WM_QUERYDRAGICON:
+        *result = reinterpret_cast<LRESULT>(OnQueryDragIcon());
+        return TRUE;
+    case WM_COMMAND:
+        return OnCommand(wParam, lParam);
+    default:
+        return FALSE;
+    }
+}
+
+void CWnd::PreSubclassWindow() {}
+void CWnd::PostNcDestroy() {}
+
+void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
+    // The request goes back to the control that asked for it (its DrawItem).
+    if (drawItem) {
+        if (CWnd* control = FromHandle(drawItem->hwndItem)) {
+            LRESULT result = 0;
+            if (control->OnChildNotify(WM_DRAWITEM, m_currentMsg.wParam, reinterpret_cast<LPARAM>(drawItem), &result)) {
+                return;
+            }
+        }
+    }
+    Default();
 }
 
 BOOL CWnd::OnCommand(WPARAM, LPARAM) {

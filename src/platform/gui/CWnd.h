@@ -214,6 +214,14 @@ private:
     // One message through WindowProc, with the current message kept for Default().
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     WindowData* Data() const;
+    // What the one message switch (OnWndMsg) asks of each backend: a message's points and sizes
+    // in the layer's pixels, an owner-draw request in its control's, and the erase request's
+    // context handed to OnEraseBkgnd.
+    POINT MessageClientPoint(LPARAM lParam) const;
+    POINT MessageScreenPoint(LPARAM lParam) const;
+    SIZE MessageClientSize(LPARAM lParam) const;
+    DRAWITEMSTRUCT* MessageDrawItem(DRAWITEMSTRUCT* request, DRAWITEMSTRUCT* scratch) const;
+    BOOL EraseBackgroundOn(HDC dc);
 
     MSG m_currentMsg;
 };
@@ -250,7 +258,13 @@ void ServePendingSends();
 // while it is outside the program's windows (Wayland), it reads kPointerNowhere on both axes.
 // While a click that the desktop reported with its position is handled, it is that position.
 constexpr int kPointerNowhere = -32768;
-#if !defined(_WIN32)
+#if defined(_WIN32)
+// In the layer's logical screen coordinates, which the system's own function (its name kept,
+// reached by the layer as (::GetCursorPos)(point)) does not give at other than 96 DPI; the
+// macro points the program's calls here, as SystemMetrics.h does for GetSystemMetrics.
+BOOL LogicalCursorPos(POINT* point);
+#define GetCursorPos(point) LogicalCursorPos(point)
+#else
 BOOL GetCursorPos(POINT* point);
 
 // While one lives, GetCursorPos reads the position that the desktop gave with a click it reported

@@ -3,6 +3,7 @@
 
 #include "TestTemplates.h"
 
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Accessibility.h"
 #include "platform/gui/CButton.h"
 #include "platform/gui/CDataExchange.h"
@@ -18,8 +19,9 @@
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -100,6 +102,7 @@ public:
 protected:
     void OnMouseMove(UINT flags, POINT point) override { calls.push_back({WM_MOUSEMOVE, flags, point}); }
     void OnLButtonDown(UINT flags, POINT point) override { calls.push_back({WM_LBUTTONDOWN, flags, point}); }
+    void OnNcLButtonDown(UINT hitTest, POINT point) override { calls.push_back({WM_NCLBUTTONDOWN, hitTest, point}); }
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override {
         calls.push_back({WM_KEYDOWN, key, POINT{static_cast<LONG>(repeat), static_cast<LONG>(flags)}});
     }
@@ -521,10 +524,9 @@ TEST(Win32Scale, GeometryPointerAndPaintingAreLogical) {
     ::MapWindowPoints(HWND_DESKTOP, wnd.m_hWnd, reinterpret_cast<POINT*>(&place), 2);
     EXPECT_EQ(place.left, Device(wnd.m_hWnd, 10));
     EXPECT_EQ(place.bottom, Device(wnd.m_hWnd, 60));
-    // Screen coordinates are the system's (where the pointer and the screen's metrics are);
-    // client coordinates come back logical.
-    RECT back = place;
-    ::MapWindowPoints(wnd.m_hWnd, HWND_DESKTOP, reinterpret_cast<POINT*>(&back), 2);
+    // Its screen rectangle comes back to the same client rectangle.
+    RECT back{};
+    child.GetWindowRect(&back);
     wnd.ScreenToClient(&back);
     EXPECT_EQ(back.left, 10);
     EXPECT_EQ(back.top, 20);
@@ -545,6 +547,106 @@ TEST(Win32Scale, GeometryPointerAndPaintingAreLogical) {
     EXPECT_EQ(wnd.lastPaint.top, 20);
     EXPECT_EQ(wnd.lastPaint.right, 30);
     EXPECT_EQ(wnd.lastPaint.bottom, 40);
+}
+
+// The screen is logical too: the window's place and size, the pointer, a client point on the
+// screen and the screen's metrics are one system at any DPI. At 200 % the device screen is the
+// logical one doubled from the monitor's corner (the primary monitor's is 0, 0).
+TEST(Win32Scale, ScreenPointsOfEveryKindAgree) {
+    ASSERT_TRUE(g_perMonitorAware);
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup(200, 100));
+    const HWND handle = wnd.m_hWnd;
+    RECT window{};
+    wnd.GetWindowRect(&window);
+    EXPECT_EQ(window.left, 40);
+    EXPECT_EQ(window.top, 40);
+    EXPECT_EQ(window.right, 240);
+    EXPECT_EQ(window.bottom, 140);
+    RECT device{};
+    ::GetWindowRect(handle, &device);
+    EXPECT_EQ(device.left, Device(handle, 40));
+    EXPECT_EQ(device.right, Device(handle, 240));
+
+    wnd.SetWindowPos(nullptr, 60, 70, 300, 150, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetWindowRect(handle, &device);
+    EXPECT_EQ(device.left, Device(handle, 60));
+    EXPECT_EQ(device.top, Device(handle, 70));
+    EXPECT_EQ(device.right, Device(handle, 360));
+    EXPECT_EQ(device.bottom, Device(handle, 220));
+
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, kWindowClassPlain, u"", WS_CHILD | WS_VISIBLE, Rect(10, 20, 30, 40), &wnd, 9));
+    POINT onScreen{15, 25};
+    wnd.ClientToScreen(&onScreen);
+    EXPECT_EQ(onScreen.x, 75);
+    EXPECT_EQ(onScreen.y, 95);
+    RECT childOnScreen{};
+    child.GetWindowRect(&childOnScreen);
+    EXPECT_TRUE(::PtInRect(&childOnScreen, onScreen));
+
+    // The pointer put on that point by the system reads as that point.
+    ASSERT_TRUE(::SetCursorPos(Device(handle, 75), Device(handle, 95)));
+    POINT pointer{};
+    ASSERT_TRUE(GetCursorPos(&pointer));
+    EXPECT_EQ(pointer.x, 75);
+    EXPECT_EQ(pointer.y, 95);
+    wnd.ScreenToClient(&pointer);
+    EXPECT_EQ(pointer.x, 15);
+    EXPECT_EQ(pointer.y, 25);
+
+    // A press on the frame reports its screen point as the pointer does.
+    wnd.calls.clear();
+    ::SendMessageW(handle, WM_NCLBUTTONDOWN, HTCAPTION, MAKEPOINTLPARAM(Device(handle, 75), Device(handle, 95)));
+    ASSERT_EQ(wnd.calls.size(), 1u);
+    EXPECT_EQ(wnd.calls[0].point.x, 75);
+    EXPECT_EQ(wnd.calls[0].point.y, 95);
+
+    // The screen's metrics are logical; the sizes of the system's own drawing stay its own.
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), (::GetSystemMetrics)(SM_CXSCREEN) * 96 / Device(handle, 96));
+    EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), (::GetSystemMetrics)(SM_CYFULLSCREEN) * 96 / Device(handle, 96));
+    EXPECT_EQ(GetSystemMetrics(SM_CYMENU), (::GetSystemMetrics)(SM_CYMENU));
+}
+
+// How the main window centres itself: half the screen's free area less half its own size. The
+// window's middle must be the screen's middle in the system's pixels (at 200 % a window once
+// stood half its logical width right of it, the screen's pixels taken for the window's: 332 px for
+// the main window; this one is smaller, to fit the test's screen at 200 %).
+TEST(Win32Scale, AWindowCentredByTheScreensMetricsIsCentred) {
+    ASSERT_TRUE(g_perMonitorAware);
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup(400, 300));
+    const int x = std::max((GetSystemMetrics(SM_CXFULLSCREEN) - 400) / 2, 0);
+    const int y = std::max((GetSystemMetrics(SM_CYFULLSCREEN) - 300) / 2, 0);
+    wnd.SetWindowPos(&CWnd::wndTop, x, y, 400, 300, SWP_SHOWWINDOW);
+    RECT device{};
+    ::GetWindowRect(wnd.m_hWnd, &device);
+    const int slack = Device(wnd.m_hWnd, 2); // the halves rounded down
+    EXPECT_NEAR(device.left + device.right, (::GetSystemMetrics)(SM_CXFULLSCREEN), slack);
+    EXPECT_NEAR(device.top + device.bottom, (::GetSystemMetrics)(SM_CYFULLSCREEN), slack);
+    EXPECT_EQ(device.right - device.left, Device(wnd.m_hWnd, 400));
+}
+
+// A native control draws itself on the context its erase request had: the scale the layer gave
+// that context for the handler must not outlive the request (at 200 % a scroll bar drew itself
+// twice as large, only the left half of its top arrow showing).
+TEST(Win32Scale, AContextLentForAnEraseGoesBackAsItCame) {
+    RecordingWnd wnd;
+    ASSERT_TRUE(wnd.CreatePopup(200, 100));
+    HDC dc = ::GetDC(wnd.m_hWnd);
+    ASSERT_NE(dc, nullptr);
+    ::SetViewportOrgEx(dc, 3, 4, nullptr);
+    ::SendMessageW(wnd.m_hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    XFORM transform{};
+    ASSERT_TRUE(::GetWorldTransform(dc, &transform));
+    EXPECT_EQ(transform.eM11, 1.0f);
+    EXPECT_EQ(transform.eM22, 1.0f);
+    EXPECT_EQ(::GetGraphicsMode(dc), GM_COMPATIBLE);
+    POINT viewport{};
+    ::GetViewportOrgEx(dc, &viewport);
+    EXPECT_EQ(viewport.x, 3);
+    EXPECT_EQ(viewport.y, 4);
+    ::ReleaseDC(wnd.m_hWnd, dc);
 }
 
 TEST(Win32Scale, ADpiChangeKeepsTheLogicalLayout) {

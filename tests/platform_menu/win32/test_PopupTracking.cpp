@@ -8,10 +8,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// As the program's manifest declares it, so that the system's pixels are the device's.
+const bool g_perMonitorAware =
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE) ||
+    ::GetAwarenessFromDpiAwarenessContext(::GetThreadDpiAwarenessContext()) != DPI_AWARENESS_UNAWARE;
 
 // What the owner window heard of the popup.
 struct OwnerLog {
@@ -103,6 +110,9 @@ public:
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
               }
               m_found = popup != nullptr;
+              if (popup) {
+                  ::GetWindowRect(popup, &m_rect);
+              }
               for (UINT key : keys) {
                   Press(popup, key);
               }
@@ -121,6 +131,8 @@ public:
         }
         return m_found;
     }
+    // Where the popup stood, in the system's pixels.
+    RECT Rect() const { return m_rect; }
 
 private:
     static void Press(HWND popup, UINT key) {
@@ -130,6 +142,7 @@ private:
     }
 
     std::atomic<bool> m_found{false};
+    RECT m_rect{};
     std::thread m_thread;
 };
 
@@ -232,6 +245,21 @@ TEST_F(PopupTracking, OneAtATimeAndNeverADeadOrEmptyMenu) {
     CMenu holder;
     EXPECT_FALSE(holder.Attach(dead));
     EXPECT_FALSE(holder.TrackPopupMenu(TPM_RETURNCMD, 0, 0, nullptr));
+}
+
+// The point a popup is asked for is on the layer's logical screen (where the pointer reads); the
+// popup's corner is that point in the system's pixels: at 200 % twice it.
+TEST_F(PopupTracking, ThePopupOpensAtTheLogicalPointsPixels) {
+    ASSERT_TRUE(g_perMonitorAware);
+    KeysIntoPopup keys({VK_ESCAPE});
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, 50, 60, nullptr), 0);
+    ASSERT_TRUE(keys.Join());
+    const int dpi = static_cast<int>(::GetDpiForSystem());
+    if (const char* expected = std::getenv("QUELLMARK_EXPECT_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(expected));
+    }
+    EXPECT_NEAR(keys.Rect().left, ::MulDiv(50, dpi, 96), 2);
+    EXPECT_NEAR(keys.Rect().top, ::MulDiv(60, dpi, 96), 2);
 }
 
 } // namespace

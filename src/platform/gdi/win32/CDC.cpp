@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -33,6 +34,15 @@ struct CDC::Impl {
     HGDIOBJ firstBitmap = nullptr;
     double ratio = 1; // of a memory context: that of what it was made compatible with
     double applied = 1; // the scale the world transform holds
+    // A context the system lent (a paint cycle's, an erase request's) goes back to the system's
+    // drawing as it came: its transform and origins as they were before the scale.
+    struct Lent {
+        int graphicsMode;
+        XFORM transform;
+        POINT viewport;
+        POINT window;
+    };
+    std::optional<Lent> lent;
     int dpiX = DisplayDevice::LogPixelsX();
     int dpiY = DisplayDevice::LogPixelsY();
     bool palette = DisplayDevice::IsPaletteDevice();
@@ -56,6 +66,25 @@ struct CDC::Impl {
         }
         HWND window = ::WindowFromDC(hdc);
         return window != nullptr ? WindowRatio(window) : 1.0;
+    }
+
+    void RememberLent() {
+        Lent state{::GetGraphicsMode(hdc), XFORM{1, 0, 0, 1, 0, 0}, POINT{}, POINT{}};
+        ::GetWorldTransform(hdc, &state.transform);
+        ::GetViewportOrgEx(hdc, &state.viewport);
+        ::GetWindowOrgEx(hdc, &state.window);
+        lent = state;
+    }
+
+    void GiveBackLent() {
+        if (!lent || ::GetObjectType(hdc) == 0) {
+            return;
+        }
+        ::SetGraphicsMode(hdc, GM_ADVANCED);
+        ::SetWorldTransform(hdc, &lent->transform);
+        ::SetGraphicsMode(hdc, lent->graphicsMode);
+        ::SetViewportOrgEx(hdc, lent->viewport.x, lent->viewport.y, nullptr);
+        ::SetWindowOrgEx(hdc, lent->window.x, lent->window.y, nullptr);
     }
 
     // Sets the world transform to the context's ratio; a context at 1 is left as the system made it.
@@ -174,6 +203,9 @@ void DeselectBitmapFromContexts(HGDIOBJ bitmap) {
 }
 
 CDC::Impl::~Impl() {
+    if (!owned) {
+        GiveBackLent();
+    }
     {
         DcRegistry& registry = Contexts();
         std::lock_guard lock(registry.mutex);
@@ -260,6 +292,10 @@ BOOL CDC::Attach(HDC handle) {
     if (shared == nullptr) {
         shared = std::make_shared<Impl>();
         shared->hdc = handle;
+        // Only a context that the scale changes has anything to give back: at 1 nothing differs.
+        if (shared->Ratio() != 1) {
+            shared->RememberLent();
+        }
         shared->ApplyRatio();
         DcRegistry& registry = Contexts();
         std::lock_guard lock(registry.mutex);

@@ -1,8 +1,10 @@
 #include "platform/gdi/SystemMetrics.h"
 
+#include "platform/gdi/win32/ScreenCoordinates.h"
+
 #include <atomic>
 
-// GetSysColor, GetSysColorBrush and GetSystemMetrics are the system's own here.
+// GetSysColor and GetSysColorBrush are the system's own here.
 
 namespace {
 
@@ -41,4 +43,21 @@ void DisplayDevice::SetResolutionForTesting(int dpiX, int dpiY) {
 
 void DisplayDevice::SetPaletteDeviceForTesting(bool palette) {
     g_palette.store(palette);
+}
+
+int LogicalSystemMetrics(int index) {
+    const int device = (::GetSystemMetrics)(index);
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CYSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CYFULLSCREEN:
+    case SM_CXMAXIMIZED:
+    case SM_CYMAXIMIZED:
+        return screen::PrimaryToLogical(device);
+    default:
+        // Sizes of the system's own drawing (a menu line, a border) stay in device pixels: the
+        // owner-drawn popup measures its items in the system's pixels.
+        return device;
+    }
 }

@@ -302,129 +302,25 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return GenericDefWindowProc(*this, message, wParam, lParam);
 }
 
-BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    auto point = [lParam] { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; };
-    auto flags = static_cast<UINT>(wParam);
-    *result = 0;
-    switch (message) {
-    case WM_DESTROY:
-        OnDestroy();
-        return TRUE;
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
-    case WM_ERASEBKGND:
-        *result = OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
-        return TRUE;
-    case WM_MOUSEMOVE:
-        OnMouseMove(flags, point());
-        return TRUE;
-    case WM_MOUSELEAVE:
-        OnMouseLeave();
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(flags, point());
-        return TRUE;
-    case WM_LBUTTONUP:
-        OnLButtonUp(flags, point());
-        return TRUE;
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(flags, point());
-        return TRUE;
-    case WM_RBUTTONDOWN:
-        OnRButtonDown(flags, point());
-        return TRUE;
-    case WM_RBUTTONUP:
-        OnRButtonUp(flags, point());
-        return TRUE;
-    case WM_TIMER:
-        OnTimer(static_cast<UINT_PTR>(wParam));
-        return TRUE;
-    case WM_SETCURSOR:
-        *result = OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)),
-                              LOWORD(static_cast<std::uintptr_t>(lParam)),
-                              HIWORD(static_cast<std::uintptr_t>(lParam)));
-        return TRUE;
-    case WM_DRAWITEM:
-        OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-        *result = TRUE;
-        return TRUE;
-    case WM_VSCROLL:
-    case WM_HSCROLL: {
-        auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
-        if (message == WM_VSCROLL) {
-            OnVScroll(LOWORD(wParam), HIWORD(wParam), bar);
-        } else {
-            OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
-        }
-        return TRUE;
-    }
-    case WM_SYSCOLORCHANGE:
-        OnSysColorChange();
-        return TRUE;
-    case WM_KEYDOWN:
-        OnKeyDown(flags, LOWORD(static_cast<std::uintptr_t>(lParam)),
-                  HIWORD(static_cast<std::uintptr_t>(lParam)));
-        return TRUE;
-    case WM_KEYUP:
-        OnKeyUp(flags, LOWORD(static_cast<std::uintptr_t>(lParam)),
-                HIWORD(static_cast<std::uintptr_t>(lParam)));
-        return TRUE;
-    case WM_SETFOCUS:
-        OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
-        return TRUE;
-    case WM_KILLFOCUS:
-        OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
-        return TRUE;
-    case WM_SIZE:
-        OnSize(flags, LOWORD(static_cast<std::uintptr_t>(lParam)),
-               HIWORD(static_cast<std::uintptr_t>(lParam)));
-        return TRUE;
-    case WM_SYSCOMMAND:
-        OnSysCommand(flags, lParam);
-        return TRUE;
-    case WM_NCLBUTTONDOWN:
-        OnNcLButtonDown(flags, point());
-        return TRUE;
-    case WM_NCPAINT:
-        OnNcPaint();
-        return TRUE;
-    case WM_CLOSE:
-        OnClose();
-        return TRUE;
-    case WM_SHOWWINDOW:
-        OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
-        return TRUE;
-    case WM_ENABLE:
-        OnEnable(static_cast<BOOL>(wParam));
-        return TRUE;
-    case WM_CAPTURECHANGED:
-        OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
-        return TRUE;
-    case WM_QUERYDRAGICON:
-        *result = reinterpret_cast<LRESULT>(OnQueryDragIcon());
-        return TRUE;
-    case WM_COMMAND:
-        return OnCommand(wParam, lParam);
-    default:
-        return FALSE;
-    }
+// A message's coordinates are the widget's, already in the layer's pixels.
+POINT CWnd::MessageClientPoint(LPARAM lParam) const {
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
 
-void CWnd::PreSubclassWindow() {}
-void CWnd::PostNcDestroy() {}
+POINT CWnd::MessageScreenPoint(LPARAM lParam) const {
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+}
 
-void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
-    // The request goes back to the control that asked for it (its DrawItem).
-    if (drawItem) {
-        if (CWnd* control = FromHandle(drawItem->hwndItem)) {
-            LRESULT result = 0;
-            if (control->OnChildNotify(WM_DRAWITEM, m_currentMsg.wParam, m_currentMsg.lParam, &result)) {
-                return;
-            }
-        }
-    }
-    Default();
+SIZE CWnd::MessageClientSize(LPARAM lParam) const {
+    return SIZE{LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam))};
+}
+
+DRAWITEMSTRUCT* CWnd::MessageDrawItem(DRAWITEMSTRUCT* request, DRAWITEMSTRUCT*) const {
+    return request;
+}
+
+BOOL CWnd::EraseBackgroundOn(HDC dc) {
+    return OnEraseBkgnd(CDC::FromHandle(dc));
 }
 
 // --- Family ---

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
+#include "platform/gdi/win32/ScreenCoordinates.h"
 #include "platform/gui/CScrollBar.h"
 #include "platform/gui/win32/WindowData.h"
 #include "platform/gui/win32/WindowScale.h"
@@ -73,15 +74,29 @@ bool IsChildWindow(HWND handle) {
     return (static_cast<DWORD>(::GetWindowLongW(handle, GWL_STYLE)) & WS_CHILD) != 0;
 }
 
-// A window's place as the layer gives it: a child's in its parent's client area (logical, scaled
-// whole), a top-level window's on the screen (device pixels, as the pointer and the screen's
-// metrics are; only its size scales).
+// A window's place as the layer gives it, in logical pixels: a child's in its parent's client
+// area (scaled whole), a top-level window's on the screen (its corner a screen point, its size
+// scaled by the window's DPI).
 RECT PlaceToDevice(const WindowScale& scale, bool child, const RECT& place) {
     if (child) {
         return scale.ToDevice(place);
     }
-    return RECT{place.left, place.top, place.left + scale.ToDevice(static_cast<int>(place.right - place.left)),
-                place.top + scale.ToDevice(static_cast<int>(place.bottom - place.top))};
+    const POINT corner = screen::ToDevice(POINT{place.left, place.top});
+    return RECT{corner.x, corner.y, corner.x + scale.ToDevice(static_cast<int>(place.right - place.left)),
+                corner.y + scale.ToDevice(static_cast<int>(place.bottom - place.top))};
+}
+
+// The screen point of a window's client origin, in logical pixels: client and screen points
+// differ by it, so a conversion there and back is exact.
+POINT LogicalClientOrigin(HWND handle) {
+    POINT origin{0, 0};
+    ::ClientToScreen(handle, &origin);
+    return screen::ToLogical(origin);
+}
+
+RECT Offset(RECT rect, POINT by) {
+    ::OffsetRect(&rect, by.x, by.y);
+    return rect;
 }
 
 BOOL CALLBACK CollectTopLevel(HWND handle, LPARAM list) {
@@ -215,142 +230,37 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return WindowData::CallDefault(m_hWnd, message, wParam, lParam);
 }
 
-BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    // Pointer positions in the client area and sizes reach the handlers in logical pixels.
-    auto point = [this, lParam] {
-        return WindowScale(m_hWnd).ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    };
-    auto screenPoint = [lParam] { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; };
-    auto flags = static_cast<UINT>(wParam);
-    auto low = [lParam] { return LOWORD(static_cast<std::uintptr_t>(lParam)); };
-    auto high = [lParam] { return HIWORD(static_cast<std::uintptr_t>(lParam)); };
-    *result = 0;
-    switch (message) {
-    case WM_DESTROY:
-        OnDestroy();
-        return TRUE;
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
-    case WM_ERASEBKGND: {
-        // The system's context for the erase, drawn on through an object of the layer.
-        CDC dc;
-        dc.Attach(reinterpret_cast<HDC>(wParam));
-        *result = OnEraseBkgnd(&dc);
-        dc.Detach();
-        return TRUE;
-    }
-    case WM_MOUSEMOVE:
-        OnMouseMove(flags, point());
-        return TRUE;
-    case WM_MOUSELEAVE:
-        OnMouseLeave();
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(flags, point());
-        return TRUE;
-    case WM_LBUTTONUP:
-        OnLButtonUp(flags, point());
-        return TRUE;
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(flags, point());
-        return TRUE;
-    case WM_RBUTTONDOWN:
-        OnRButtonDown(flags, point());
-        return TRUE;
-    case WM_RBUTTONUP:
-        OnRButtonUp(flags, point());
-        return TRUE;
-    case WM_TIMER:
-        OnTimer(static_cast<UINT_PTR>(wParam));
-        return TRUE;
-    case WM_SETCURSOR:
-        *result = OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), low(), high());
-        return TRUE;
-    case WM_DRAWITEM: {
-        // The item's rectangle in the control's logical pixels; the drawing context scales.
-        auto* request = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        DRAWITEMSTRUCT logical = *request;
-        logical.rcItem = WindowScale(request->hwndItem).ToLogical(request->rcItem);
-        OnDrawItem(static_cast<int>(wParam), &logical);
-        *result = TRUE;
-        return TRUE;
-    }
-    case WM_VSCROLL:
-    case WM_HSCROLL: {
-        auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
-        if (message == WM_VSCROLL) {
-            OnVScroll(LOWORD(wParam), HIWORD(wParam), bar);
-        } else {
-            OnHScroll(LOWORD(wParam), HIWORD(wParam), bar);
-        }
-        return TRUE;
-    }
-    case WM_SYSCOLORCHANGE:
-        OnSysColorChange();
-        return TRUE;
-    case WM_KEYDOWN:
-        OnKeyDown(flags, low(), high());
-        return TRUE;
-    case WM_KEYUP:
-        OnKeyUp(flags, low(), high());
-        return TRUE;
-    case WM_SETFOCUS:
-        OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
-        return TRUE;
-    case WM_KILLFOCUS:
-        OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam)));
-        return TRUE;
-    case WM_SIZE: {
-        const WindowScale scale(m_hWnd);
-        OnSize(flags, scale.ToLogical(static_cast<int>(low())), scale.ToLogical(static_cast<int>(high())));
-        return TRUE;
-    }
-    case WM_SYSCOMMAND:
-        OnSysCommand(flags, lParam);
-        return TRUE;
-    case WM_NCLBUTTONDOWN:
-        OnNcLButtonDown(flags, screenPoint());
-        return TRUE;
-    case WM_NCPAINT:
-        OnNcPaint();
-        return TRUE;
-    case WM_CLOSE:
-        OnClose();
-        return TRUE;
-    case WM_SHOWWINDOW:
-        OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
-        return TRUE;
-    case WM_ENABLE:
-        OnEnable(static_cast<BOOL>(wParam));
-        return TRUE;
-    case WM_CAPTURECHANGED:
-        OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
-        return TRUE;
-    case WM_QUERYDRAGICON:
-        *result = reinterpret_cast<LRESULT>(OnQueryDragIcon());
-        return TRUE;
-    case WM_COMMAND:
-        return OnCommand(wParam, lParam);
-    default:
-        return FALSE;
-    }
+// Pointer positions in the client area, sizes and owner-draw rectangles reach the handlers in
+// logical pixels, screen points in the layer's logical screen.
+POINT CWnd::MessageClientPoint(LPARAM lParam) const {
+    return WindowScale(m_hWnd).ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
 }
 
-void CWnd::PreSubclassWindow() {}
-void CWnd::PostNcDestroy() {}
+POINT CWnd::MessageScreenPoint(LPARAM lParam) const {
+    return screen::ToLogical(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+}
 
-void CWnd::OnDrawItem(int, DRAWITEMSTRUCT* drawItem) {
-    // The request goes back to the control that asked for it (its DrawItem).
-    if (drawItem) {
-        if (CWnd* control = FromHandle(drawItem->hwndItem)) {
-            LRESULT result = 0;
-            if (control->OnChildNotify(WM_DRAWITEM, m_currentMsg.wParam, reinterpret_cast<LPARAM>(drawItem), &result)) {
-                return;
-            }
-        }
-    }
-    Default();
+SIZE CWnd::MessageClientSize(LPARAM lParam) const {
+    const WindowScale scale(m_hWnd);
+    return SIZE{scale.ToLogical(static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam)))),
+                scale.ToLogical(static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam))))};
+}
+
+DRAWITEMSTRUCT* CWnd::MessageDrawItem(DRAWITEMSTRUCT* request, DRAWITEMSTRUCT* scratch) const {
+    // The item's rectangle in the control's logical pixels; the drawing context scales.
+    *scratch = *request;
+    scratch->rcItem = WindowScale(request->hwndItem).ToLogical(request->rcItem);
+    return scratch;
+}
+
+BOOL CWnd::EraseBackgroundOn(HDC dc) {
+    // The system's context for the erase, drawn on through an object of the layer for the
+    // handler's time only.
+    CDC context;
+    context.Attach(dc);
+    const BOOL erased = OnEraseBkgnd(&context);
+    context.Detach();
+    return erased;
 }
 
 // --- Family ---
@@ -485,9 +395,17 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
 }
 
 void CWnd::GetWindowRect(RECT* rect) const {
-    if (rect && !::GetWindowRect(m_hWnd, rect)) {
-        *rect = RECT{0, 0, 0, 0};
+    if (!rect) {
+        return;
     }
+    RECT device{};
+    if (!::GetWindowRect(m_hWnd, &device)) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    const POINT corner = screen::ToLogical(POINT{device.left, device.top});
+    const RECT size = WindowScale(m_hWnd).ToLogical(RECT{0, 0, device.right - device.left, device.bottom - device.top});
+    *rect = Offset(size, corner);
 }
 
 void CWnd::GetClientRect(RECT* rect) const {
@@ -502,23 +420,22 @@ void CWnd::GetClientRect(RECT* rect) const {
 }
 
 void CWnd::ClientToScreen(POINT* point) const {
-    *point = WindowScale(m_hWnd).ToDevice(*point);
-    ::ClientToScreen(m_hWnd, point);
+    const POINT origin = LogicalClientOrigin(m_hWnd);
+    *point = POINT{point->x + origin.x, point->y + origin.y};
 }
 
 void CWnd::ClientToScreen(RECT* rect) const {
-    *rect = WindowScale(m_hWnd).ToDevice(*rect);
-    ::MapWindowPoints(m_hWnd, HWND_DESKTOP, reinterpret_cast<POINT*>(rect), 2);
+    *rect = Offset(*rect, LogicalClientOrigin(m_hWnd));
 }
 
 void CWnd::ScreenToClient(POINT* point) const {
-    ::ScreenToClient(m_hWnd, point);
-    *point = WindowScale(m_hWnd).ToLogical(*point);
+    const POINT origin = LogicalClientOrigin(m_hWnd);
+    *point = POINT{point->x - origin.x, point->y - origin.y};
 }
 
 void CWnd::ScreenToClient(RECT* rect) const {
-    ::MapWindowPoints(HWND_DESKTOP, m_hWnd, reinterpret_cast<POINT*>(rect), 2);
-    *rect = WindowScale(m_hWnd).ToLogical(*rect);
+    const POINT origin = LogicalClientOrigin(m_hWnd);
+    *rect = Offset(*rect, POINT{-origin.x, -origin.y});
 }
 
 int CWnd::SetWindowRgn(const CRgn* region, BOOL redraw) {
@@ -653,6 +570,14 @@ HFONT CWnd::GetFont() const {
 }
 
 // --- Functions on handles ---
+
+BOOL LogicalCursorPos(POINT* point) {
+    if (!point || !(::GetCursorPos)(point)) {
+        return FALSE;
+    }
+    *point = screen::ToLogical(*point);
+    return TRUE;
+}
 
 void ServePendingSends() {
     // A peek without removing anything delivers the sends of other threads waiting on this one.

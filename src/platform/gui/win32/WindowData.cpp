@@ -226,8 +226,9 @@ LRESULT WindowData::CallDefault(HWND handle, UINT message, WPARAM wParam, LPARAM
 }
 
 bool WindowData::PointerStillInside(HWND handle) {
+    // All in the system's device pixels.
     POINT point;
-    if (!::IsWindowVisible(handle) || !::GetCursorPos(&point)) {
+    if (!::IsWindowVisible(handle) || !(::GetCursorPos)(&point)) {
         return false;
     }
     RECT rect;

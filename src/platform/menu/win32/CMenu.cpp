@@ -1,6 +1,7 @@
 #include "platform/menu/CMenu.h"
 
 #include "platform/base/win32/WideText.h"
+#include "platform/gdi/win32/ScreenCoordinates.h"
 #include "platform/gui/CWnd.h"
 #include "platform/menu/win32/MenuHandles.h"
 #include "platform/menu/win32/PopupTracking.h"
@@ -160,7 +161,8 @@ HBITMAP CMenu::GetMenuItemCheckedBitmap(UINT item, UINT flags) const {
 }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* /*exclude*/) {
-    return TrackOwnerDrawnPopup(m_hMenu, flags, POINT{x, y}, owner ? owner->GetSafeHwnd() : nullptr);
+    // The point is on the layer's logical screen; the system places the popup in device pixels.
+    return TrackOwnerDrawnPopup(m_hMenu, flags, screen::ToDevice(POINT{x, y}), owner ? owner->GetSafeHwnd() : nullptr);
 }
 
 // A CMenu of its own draws nothing: only derived menus that own-draw their items answer.
