@@ -40,14 +40,17 @@ RUN = f"qmbench-{os.getpid()}-"
 HOST, NET = RUN + "h", RUN + "d"
 
 
-def private_kib(name):
+def private_kib(name, netns):
     """Private memory (clean + dirty) of the Wine process running the program called name, in all
     and per mapping kind: "anonymous" (Windows heaps, thread stacks, DIB sections, program images
     Wine copies), "[heap]" (the heap of Wine's Unix side: X11, fonts) or the mapped file's name;
     and the dirty part alone. A DLL's clean pages count as private when no other process maps
     them; on Windows such image pages are shareable and not in the private working set, so the
     dirty figure is the nearer one to Windows' own."""
-    pids = subprocess.run(["pgrep", "-x", name[:15]], capture_output=True, text=True).stdout.split()
+    # Only the one in our namespace: other Wine sessions on the machine may run the same program.
+    ours = set(subprocess.run(["ip", "netns", "pids", netns], capture_output=True, text=True).stdout.split())
+    pids = [pid for pid in subprocess.run(["pgrep", "-x", name[:15]], capture_output=True, text=True).stdout.split()
+            if pid in ours]
     if not pids:
         raise RuntimeError(f"{name}: no process")
     kinds = collections.Counter()
@@ -83,7 +86,7 @@ def one_start(wine, desktop, program, title, *args):
             time.sleep(0.002)
         shown = time.monotonic() - started
         time.sleep(2.0)
-        memory, kinds, dirty = private_kib(program.name)
+        memory, kinds, dirty = private_kib(program.name, wine.netns)
     finally:
         process.kill()
         process.wait()
