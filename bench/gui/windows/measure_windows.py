@@ -82,7 +82,10 @@ def one_start(wine, desktop, program, title, *args):
         deadline = started + 60
         while not window_shown(desktop, title):
             if time.monotonic() > deadline or process.poll() is not None:
-                raise RuntimeError(f"{program.name}: no window")
+                process.kill()
+                _, errors = process.communicate()
+                raise RuntimeError(f"{program.name}: no window (exit {process.returncode}): "
+                                   f"{errors.decode(errors='replace')[-2000:]}")
             time.sleep(0.002)
         shown = time.monotonic() - started
         time.sleep(2.0)
