@@ -1,7 +1,5 @@
 #include "app/FirstPassHeadStart.h"
 
-#include "discovery/AdapterTable.h"
-
 FirstPassHeadStart::~FirstPassHeadStart() {
     if (m_worker)
         m_worker->Cancel();
@@ -10,7 +8,8 @@ FirstPassHeadStart::~FirstPassHeadStart() {
 bool FirstPassHeadStart::Start(const ScanContext& context) {
     if (m_worker)
         return false;
-    BuildAdapterTable(context.Adapters, context.Source);
+    // The pass reads the adapter inventory itself, first thing: reading it here as well would only
+    // hold the probes back (on Windows each reading asks the system's network service).
     m_tally.Reset();
     // Nobody is told when it ends: Finish waits for it.
     auto worker = std::make_unique<ScanWorker>(Tallying(context, m_tally), std::function<void()>{});

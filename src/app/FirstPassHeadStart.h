@@ -20,9 +20,9 @@ public:
     FirstPassHeadStart(const FirstPassHeadStart&) = delete;
     FirstPassHeadStart& operator=(const FirstPassHeadStart&) = delete;
 
-    // Rebuilds the adapter inventory of the context's tables and starts one pass on a thread of
-    // its own. False, with nothing started, when no thread could be made or one was started
-    // before.
+    // Starts one pass on a thread of its own; the pass rebuilds the context's adapter inventory as
+    // its first step. False, with nothing started, when no thread could be made or one was
+    // started before.
     bool Start(const ScanContext& context);
     bool IsStarted() const { return m_worker != nullptr; }
 

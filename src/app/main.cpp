@@ -6,6 +6,7 @@
 #include "app/ProcessObjects.h"
 #include "platform/console/Console.h"
 #include "platform/gui/DesktopDisplay.h"
+#include "platform/net/SystemNetwork.h"
 #include "platform/shell/OpenFileLimit.h"
 #include "platform/shell/ProcessMemory.h"
 
@@ -59,7 +60,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quellmark: no network interface named '%s'\n", name.c_str());
         return 2;
     }
-    ReportInterfacesWithoutIpv4(objects.Source, commandLine.interfaces, stderr);
     SetProcessObjects(&objects);
     // The first pass's probes go out now, before the toolkit opens the display and the window is
     // built, so that its reply wait covers both. Only in the copy that will show a window: with a
@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
     // single-instance lock is ours (a second copy sends nothing either).
     if (DesktopDisplayAnswers() && objects.Instance.Claim())
         objects.HeadStart.Start(objects.MakeScanContext());
+    // Said once the probes are out: it reads the adapters once more, which on Windows asks the
+    // system's network service, and that wait belongs inside the reply wait, not before it. Read
+    // through a source of its own, as the pass's thread may be reading the shared one.
+    SystemAdapterSource noticeSource(commandLine.interfaces);
+    ReportInterfacesWithoutIpv4(noticeSource, commandLine.interfaces, stderr);
     const int status = AfxWinMain(arguments.Count(), arguments.Values());
     SetProcessObjects(nullptr);
     return status;

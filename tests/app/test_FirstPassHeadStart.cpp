@@ -38,7 +38,9 @@ TEST_F(FirstPassHeadStartTest, TheWindowShowsThePassItTookOver) {
     EXPECT_EQ(frame.RowCount(), 3);
     EXPECT_EQ(frame.Row(2).EntryTexts()[kDisplayDescription], u"Device 3");
     EXPECT_FALSE(frame.EmptyListLabel().IsWindowVisible());
-    EXPECT_EQ(m_source.Calls, 2); // the inventory and one pass: the window ran none
+    // The pass's own reading only: the head start does not read the inventory ahead of its pass,
+    // and the window runs no pass.
+    EXPECT_EQ(m_source.Calls, 1);
 
     // Later passes are the window's own, handed over by message as ever.
     Rescan(5);

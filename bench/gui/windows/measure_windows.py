@@ -8,10 +8,13 @@ is taken off its start-up time.
   sudo python3 bench/gui/windows/measure_windows.py [--runs N]
 
 Needs root (namespaces), Wine, Xvfb, openbox, xev, and the Windows build (build-windows/bin, or
-QUELLMARK_WINDOWS_BIN_DIR). Prints one line per figure and the ratios the program is held to.
+QUELLMARK_WINDOWS_BIN_DIR). Prints one line per figure (median, min and max of the runs), the
+ratios the program is held to, the load average around the runs (the figures move with it), and
+what the private memory is made of: per mapping kind, the program's KiB beside the dialog's.
 """
 
 import argparse
+import collections
 import os
 import pathlib
 import statistics
@@ -37,16 +40,31 @@ RUN = f"qmbench-{os.getpid()}-"
 HOST, NET = RUN + "h", RUN + "d"
 
 
-def private_kib(name):
-    """Private memory (clean + dirty) of the Wine process running the program called name."""
-    pids = subprocess.run(["pgrep", "-x", name[:15]], capture_output=True, text=True).stdout.split()
+def private_kib(name, netns):
+    """Private memory (clean + dirty) of the Wine process running the program called name, in all
+    and per mapping kind: "anonymous" (Windows heaps, thread stacks, DIB sections, program images
+    Wine copies), "[heap]" (the heap of Wine's Unix side: X11, fonts) or the mapped file's name;
+    and the dirty part alone. A DLL's clean pages count as private when no other process maps
+    them; on Windows such image pages are shareable and not in the private working set, so the
+    dirty figure is the nearer one to Windows' own."""
+    # Only the one in our namespace: other Wine sessions on the machine may run the same program.
+    ours = set(subprocess.run(["ip", "netns", "pids", netns], capture_output=True, text=True).stdout.split())
+    pids = [pid for pid in subprocess.run(["pgrep", "-x", name[:15]], capture_output=True, text=True).stdout.split()
+            if pid in ours]
     if not pids:
         raise RuntimeError(f"{name}: no process")
-    total = 0
-    for line in pathlib.Path(f"/proc/{pids[0]}/smaps_rollup").read_text().splitlines():
-        if line.startswith(("Private_Clean:", "Private_Dirty:")):
-            total += int(line.split()[1])
-    return total
+    kinds = collections.Counter()
+    dirty = 0
+    kind = None
+    for line in pathlib.Path(f"/proc/{pids[0]}/smaps").read_text().splitlines():
+        fields = line.split()
+        if fields and "-" in fields[0] and ":" not in fields[0]:
+            kind = pathlib.Path(fields[5]).name if len(fields) > 5 else "anonymous"
+        elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+            kinds[kind] += int(fields[1])
+            if line.startswith("Private_Dirty:"):
+                dirty += int(fields[1])
+    return sum(kinds.values()), kinds, dirty
 
 
 def window_shown(desktop, title):
@@ -64,16 +82,25 @@ def one_start(wine, desktop, program, title, *args):
         deadline = started + 60
         while not window_shown(desktop, title):
             if time.monotonic() > deadline or process.poll() is not None:
-                raise RuntimeError(f"{program.name}: no window")
+                process.kill()
+                _, errors = process.communicate()
+                raise RuntimeError(f"{program.name}: no window (exit {process.returncode}): "
+                                   f"{errors.decode(errors='replace')[-2000:]}")
             time.sleep(0.002)
         shown = time.monotonic() - started
         time.sleep(2.0)
-        memory = private_kib(program.name)
+        memory, kinds, dirty = private_kib(program.name, wine.netns)
     finally:
         process.kill()
         process.wait()
         time.sleep(0.5)
-    return shown, memory
+    return shown, memory, kinds, dirty
+
+
+def spread(values, unit, scale=1):
+    values = [v * scale for v in values]
+    return (f"{statistics.median(values):8.0f} {unit} (median of {len(values)}; "
+            f"min {min(values):.0f}, max {max(values):.0f})")
 
 
 def main():
@@ -95,9 +122,11 @@ def main():
         one_start(wine, desktop, BARE, BARE_TITLE)
         one_start(wine, desktop, QUELLMARK, TITLE, "--interface", "qmb0")
         figures = {"bare": [], "quellmark": []}
+        load_before = os.getloadavg()[0]
         for _ in range(options.runs):
             figures["bare"].append(one_start(wine, desktop, BARE, BARE_TITLE))
             figures["quellmark"].append(one_start(wine, desktop, QUELLMARK, TITLE, "--interface", "qmb0"))
+        load_after = os.getloadavg()[0]
     finally:
         if wine is not None:
             wine.close()
@@ -105,18 +134,35 @@ def main():
             desktop.close()
         delete_namespaces(HOST, NET)
 
-    bare_time = statistics.median(t for t, _ in figures["bare"])
-    quellmark_time = statistics.median(t for t, _ in figures["quellmark"])
-    bare_memory = statistics.median(m for _, m in figures["bare"])
-    quellmark_memory = statistics.median(m for _, m in figures["quellmark"])
-    print(f"bare dialog mapped after        {bare_time * 1000:8.0f} ms (median of {options.runs})")
-    print(f"quellmark.exe mapped after      {quellmark_time * 1000:8.0f} ms, "
+    bare_times = [t for t, *_ in figures["bare"]]
+    quellmark_times = [t for t, *_ in figures["quellmark"]]
+    bare_time = statistics.median(bare_times)
+    quellmark_time = statistics.median(quellmark_times)
+    bare_memory = statistics.median(m for _, m, *_ in figures["bare"])
+    quellmark_memory = statistics.median(m for _, m, *_ in figures["quellmark"])
+    print(f"load average (1 min)            {load_before:8.2f} before the runs, {load_after:.2f} after")
+    print(f"bare dialog mapped after        {spread(bare_times, 'ms', 1000)}")
+    print(f"quellmark.exe mapped after      {spread(quellmark_times, 'ms', 1000)}, "
           f"{(quellmark_time - REPLY_WAIT) * 1000:.0f} ms without the {REPLY_WAIT:.0f} s reply wait")
     print(f"start-up ratio (less the wait)  {(quellmark_time - REPLY_WAIT) / bare_time:8.2f} x   (held to 1.1 x)")
-    print(f"bare dialog private memory      {bare_memory:8d} KiB")
-    print(f"quellmark.exe private memory    {quellmark_memory:8d} KiB")
+    print(f"bare dialog private memory      {spread([m for _, m, *_ in figures['bare']], 'KiB')}")
+    print(f"quellmark.exe private memory    {spread([m for _, m, *_ in figures['quellmark']], 'KiB')}")
     print(f"private memory ratio            {quellmark_memory / bare_memory:8.2f} x   (aim: 1.3 x)")
+    bare_dirty = statistics.median(d for *_, d in figures["bare"])
+    quellmark_dirty = statistics.median(d for *_, d in figures["quellmark"])
+    print(f"private dirty memory            {quellmark_dirty:8.0f} KiB against {bare_dirty:.0f} KiB: "
+          f"{quellmark_dirty / bare_dirty:.2f} x   (no clean DLL pages)")
     print(f"quellmark.exe size              {QUELLMARK.stat().st_size:8d} bytes")
+    # Per mapping kind, medians over the runs, the largest differences first.
+    kinds = {name: collections.Counter() for name in figures}
+    for name, runs in figures.items():
+        for kind in {k for _, _, per_kind, _ in runs for k in per_kind}:
+            kinds[name][kind] = statistics.median(per_kind[kind] for _, _, per_kind, _ in runs)
+    differences = sorted(set(kinds["bare"]) | set(kinds["quellmark"]),
+                         key=lambda kind: kinds["bare"][kind] - kinds["quellmark"][kind])
+    print("private memory by mapping       quellmark.exe  bare dialog  (KiB, medians)")
+    for kind in differences[:12]:
+        print(f"  {kind:30.30s} {kinds['quellmark'][kind]:10.0f} {kinds['bare'][kind]:12.0f}")
     return 0
 
 

@@ -46,18 +46,21 @@ TTTOOLINFOW ToolFor(HWND handle, std::u16string* text) {
 
 void SetToolTipText(CWnd& wnd, std::u16string_view text) {
     HWND handle = wnd.m_hWnd;
-    HWND tip = ToolTipWindow();
-    if (!handle || !tip) {
-        return;
-    }
     auto& texts = Texts();
     auto found = texts.find(handle);
+    // No tooltip where none was asked for: the control is made when the first text needs it, and
+    // with it the common controls library (a label whose text fits asks for none).
+    if (!handle || (text.empty() && found == texts.end())) {
+        return;
+    }
+    HWND tip = ToolTipWindow();
+    if (!tip) {
+        return;
+    }
     if (text.empty()) {
-        if (found != texts.end()) {
-            TTTOOLINFOW tool = ToolFor(handle, nullptr);
-            ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-            texts.erase(found);
-        }
+        TTTOOLINFOW tool = ToolFor(handle, nullptr);
+        ::SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        texts.erase(found);
         return;
     }
     std::u16string& stored = texts[handle];

@@ -1,0 +1,20 @@
+# cmake -DOBJDUMP=... -DPROGRAM=quellmark.exe -P ProgramImports.cmake
+# The DLLs that load with the program, before its first line runs, are only those the first
+# probes need; the common controls come at their first use (a delay import, named in the image).
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
+endif()
+string(TOLOWER "${headers}" headers)
+string(REGEX MATCHALL "dll name: [^\n]+" imports "${headers}")
+message(STATUS "loaded at start: ${imports}")
+if(NOT imports MATCHES "dll name: ws2_32.dll")
+  message(FATAL_ERROR "no import table read from ${PROGRAM}")
+endif()
+if(imports MATCHES "dll name: comctl32.dll")
+  message(FATAL_ERROR "comctl32.dll is loaded at the program's start")
+endif()
+file(STRINGS ${PROGRAM} delayed REGEX "^comctl32\\.dll$")
+if(NOT delayed)
+  message(FATAL_ERROR "comctl32.dll is not among the delay imports")
+endif()
