@@ -1,6 +1,7 @@
 // The image button driven through the desktop's own pointer input (button state included), the
 // way a user drives it.
 #include "ControlsTestSupport.h"
+#include "platform/gui/qt/PointerTracker.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,54 @@ TEST_F(LumButtonInput, PressDragOutReleaseOutsideGivesNoClick) {
     ASSERT_EQ(ControlMoves(), 1);
     EXPECT_EQ(Face(), RGB(200, 0, 0));
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+// Clicked, the button minimised (or hid) its window; the window comes back by other means (the
+// tray, a second start) while the pointer is elsewhere. Some display systems (Xwayland, with the
+// pointer over the compositor's own panel) then report the pointer entering at the spot of the
+// click and answer a query with that spot, and nothing moves after. The button must not show its
+// hover look for that, and must show it at once when the pointer really moves over it.
+TEST_F(LumButtonInput, AWindowThatComesBackIsNotLitByTheSpotOfTheLastClick) {
+    struct Case {
+        const char* name;
+        int away;
+        int back;
+        bool globalQuery; // false: as on Wayland, which tells nothing outside the windows
+    };
+    const Case cases[] = {
+        {"minimised, pointer queried", SW_MINIMIZE, SW_RESTORE, true},
+        {"hidden, pointer queried", SW_HIDE, SW_SHOW, true},
+        {"minimised, own windows only", SW_MINIMIZE, SW_RESTORE, false},
+        {"hidden, own windows only", SW_HIDE, SW_SHOW, false},
+    };
+    const QPoint inside(40, 28);
+    int step = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointer_tracker::SetGlobalQueryForTesting(c.globalQuery);
+        const QPoint spot = inside + QPoint(step++ % 2, 0); // a fresh position for each case
+        PointerTo(spot);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, spot);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, spot);
+        parent.ShowWindow(c.away);
+        QTest::qWait(20);
+        parent.ShowWindow(c.back);
+        QTest::qWait(20);
+        // The late report: entering at the old spot, the query answering it too (the offscreen
+        // cursor still stands there).
+        QTest::mouseMove(window, spot);
+        QTest::qWait(30);
+        EXPECT_FALSE(button.IsHovering());
+        EXPECT_EQ(Face(), RGB(200, 0, 0));
+
+        // The pointer really moves: over the button it lights at once.
+        QTest::mouseMove(window, spot + QPoint(0, 1));
+        EXPECT_TRUE(button.IsHovering());
+        EXPECT_EQ(Face(), RGB(0, 200, 0));
+        PointerTo({100, 50});
+        EXPECT_EQ(Face(), RGB(200, 0, 0));
+    }
+    pointer_tracker::SetGlobalQueryForTesting(true);
 }
 
 } // namespace

@@ -5,6 +5,13 @@
 // top-level window says the pointer is outside them all. On a display system that tells a program
 // nothing about a pointer outside its windows (Wayland) this is the only answer that is never
 // stale.
+//
+// A window that comes back from hidden or minimised starts a doubt: the display system may tell it
+// where the pointer was when the program last saw it, not where it is now. Xwayland does so when
+// the pointer is over the compositor's own surfaces (a panel, a tray menu): it reports the pointer
+// entering at the spot of the last click and answers a query with that spot, with no motion after.
+// Until the pointer really moves (or presses), a position that only repeats that spot counts as
+// nowhere.
 // Internal to src/platform/gui.
 
 #include <QPoint>
@@ -17,9 +24,19 @@ void Install();
 // The pointer's global position while it is over one of the program's windows; nullopt when it
 // has left them (or has not entered one yet).
 std::optional<QPoint> PositionOverOwnWindows();
-// The position known so far no longer holds (a window came back from hidden or minimised: the
-// pointer may have gone anywhere meanwhile); the next pointer event tells it again.
+// Where the pointer is, as well as the display system can tell: anywhere where it can be asked,
+// else over the program's own windows; nullopt when not known (outside the windows on Wayland, or
+// a repeat of the spot the pointer was last seen at before a window came back).
+std::optional<QPoint> Position();
+// A window showed: the pointer may be anywhere. The position known so far no longer holds; the
+// next pointer event tells it again.
 void Forget();
+// A window came back from hidden or minimised: as Forget, and until the pointer moves away from
+// where it was last seen, that spot is not believed.
+void ForgetUntilMoved();
+// Whether a pointer event at this global position only repeats the spot the pointer was last seen
+// at before a window came back (and the pointer has not moved since ForgetUntilMoved).
+bool RepeatsForgottenSpot(QPoint global);
 // Whether the display system can tell where the pointer is outside the program's windows.
 bool CanQueryGlobalPosition();
 
