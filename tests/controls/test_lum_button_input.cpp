@@ -121,24 +121,30 @@ TEST_F(LumButtonInput, PressDragOutReleaseOutsideGivesNoClick) {
 }
 
 // Clicked, the button minimised (or hid) its window; the window comes back by other means (the
-// tray, a second start) while the pointer is elsewhere. Some display systems (Xwayland, with the
-// pointer over the compositor's own panel) then report the pointer entering at the spot of the
-// click and answer a query with that spot, and nothing moves after. The button must not show its
-// hover look for that, and must show it at once when the pointer really moves over it.
+// tray, a second start) while the pointer is elsewhere. Xwayland, with the pointer over the
+// compositor's own panel, then answers a query with the spot of the click and reports the pointer
+// entering there, and nothing moves after: the button must not keep its hover look for that, and
+// must show it at once when the pointer really moves over it. Where the display system answers
+// another spot (X11), or tells only what is true (Wayland: the pointer entered there), its word
+// stands.
 TEST_F(LumButtonInput, AWindowThatComesBackIsNotLitByTheSpotOfTheLastClick) {
+    enum class Reported { Nowhere, Elsewhere, TheOldSpot };
     struct Case {
         const char* name;
         int away;
         int back;
-        bool globalQuery; // false: as on Wayland, which tells nothing outside the windows
+        bool globalQuery;      // false: as on Wayland, which tells nothing outside the windows
+        bool pointerElsewhere; // the query answers where the pointer went, not the old spot
+        Reported reported;     // what GetCursorPos says after the report of the old spot
     };
     const Case cases[] = {
-        {"minimised, pointer queried", SW_MINIMIZE, SW_RESTORE, true},
-        {"hidden, pointer queried", SW_HIDE, SW_SHOW, true},
-        {"minimised, own windows only", SW_MINIMIZE, SW_RESTORE, false},
-        {"hidden, own windows only", SW_HIDE, SW_SHOW, false},
+        {"minimised, the query answers the old spot", SW_MINIMIZE, SW_RESTORE, true, false, Reported::Nowhere},
+        {"hidden, the query answers the old spot", SW_HIDE, SW_SHOW, true, false, Reported::Nowhere},
+        {"hidden, the query answers another spot", SW_HIDE, SW_SHOW, true, true, Reported::Elsewhere},
+        {"hidden, own windows only", SW_HIDE, SW_SHOW, false, false, Reported::TheOldSpot},
     };
     const QPoint inside(40, 28);
+    const QPoint elsewhere(600, 500); // outside every window
     int step = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,14 +155,34 @@ TEST_F(LumButtonInput, AWindowThatComesBackIsNotLitByTheSpotOfTheLastClick) {
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, spot);
         parent.ShowWindow(c.away);
         QTest::qWait(20);
+        if (c.pointerElsewhere) {
+            QCursor::setPos(elsewhere);
+        }
         parent.ShowWindow(c.back);
         QTest::qWait(20);
-        // The late report: entering at the old spot, the query answering it too (the offscreen
-        // cursor still stands there).
+        // The report of the pointer entering at the old spot.
         QTest::mouseMove(window, spot);
         QTest::qWait(30);
-        EXPECT_FALSE(button.IsHovering());
-        EXPECT_EQ(Face(), RGB(200, 0, 0));
+        POINT pointer{};
+        GetCursorPos(&pointer);
+        const QPoint oldSpot = window->mapToGlobal(spot);
+        switch (c.reported) {
+        case Reported::Nowhere:
+            EXPECT_EQ(pointer.x, kPointerNowhere);
+            EXPECT_EQ(pointer.y, kPointerNowhere);
+            EXPECT_FALSE(button.IsHovering());
+            EXPECT_EQ(Face(), RGB(200, 0, 0));
+            break;
+        case Reported::Elsewhere:
+            EXPECT_EQ(pointer.x, elsewhere.x());
+            EXPECT_EQ(pointer.y, elsewhere.y());
+            break;
+        case Reported::TheOldSpot:
+            EXPECT_EQ(pointer.x, oldSpot.x());
+            EXPECT_EQ(pointer.y, oldSpot.y());
+            EXPECT_TRUE(button.IsHovering());
+            break;
+        }
 
         // The pointer really moves: over the button it lights at once.
         QTest::mouseMove(window, spot + QPoint(0, 1));

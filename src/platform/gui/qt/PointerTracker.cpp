@@ -84,6 +84,8 @@ std::optional<QPoint> Position() {
     if (RepeatsForgottenSpot(pos)) {
         return std::nullopt;
     }
+    // The display system knows the pointer elsewhere: what it reports from now on is news.
+    g_forgottenSpot.reset();
     return pos;
 }
 
@@ -93,7 +95,10 @@ void Forget() {
 
 void ForgetUntilMoved() {
     Forget();
-    if (g_lastSeen) {
+    // Only a display system that answers where the pointer is can answer with a stale spot; one
+    // that tells only about the pointer over the program's windows (Wayland) tells the truth when
+    // it says the pointer entered. And where it answers with another spot, it knows better.
+    if (g_lastSeen && CanQueryGlobalPosition() && QCursor::pos() == *g_lastSeen) {
         g_forgottenSpot = g_lastSeen;
     }
 }

@@ -6,12 +6,11 @@
 // nothing about a pointer outside its windows (Wayland) this is the only answer that is never
 // stale.
 //
-// A window that comes back from hidden or minimised starts a doubt: the display system may tell it
-// where the pointer was when the program last saw it, not where it is now. Xwayland does so when
-// the pointer is over the compositor's own surfaces (a panel, a tray menu): it reports the pointer
-// entering at the spot of the last click and answers a query with that spot, with no motion after.
-// Until the pointer really moves (or presses), a position that only repeats that spot counts as
-// nowhere.
+// A window that comes back from hidden or minimised while the display system still answers that
+// the pointer is where the program last saw it doubts that answer: Xwayland gives it while the
+// pointer is over the compositor's own surfaces (a panel, a tray menu), and reports the pointer
+// entering at the spot of the last click, with no motion after. Until the pointer really moves
+// (or presses), a position that only repeats that spot counts as nowhere.
 // Internal to src/platform/gui.
 
 #include <QPoint>
@@ -31,8 +30,9 @@ std::optional<QPoint> Position();
 // A window showed: the pointer may be anywhere. The position known so far no longer holds; the
 // next pointer event tells it again.
 void Forget();
-// A window came back from hidden or minimised: as Forget, and until the pointer moves away from
-// where it was last seen, that spot is not believed.
+// A window came back from hidden or minimised: as Forget, and if the display system still answers
+// that the pointer is where it was last seen, that spot is not believed until the pointer moves
+// (or the display system answers another spot).
 void ForgetUntilMoved();
 // Whether a pointer event at this global position only repeats the spot the pointer was last seen
 // at before a window came back (and the pointer has not moved since ForgetUntilMoved).
