@@ -1,6 +1,7 @@
 // The image button driven through the desktop's own pointer input (button state included), the
 // way a user drives it.
 #include "ControlsTestSupport.h"
+#include "platform/gui/qt/PointerTracker.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,80 @@ TEST_F(LumButtonInput, PressDragOutReleaseOutsideGivesNoClick) {
     ASSERT_EQ(ControlMoves(), 1);
     EXPECT_EQ(Face(), RGB(200, 0, 0));
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+// Clicked, the button minimised (or hid) its window; the window comes back by other means (the
+// tray, a second start) while the pointer is elsewhere. Xwayland, with the pointer over the
+// compositor's own panel, then answers a query with the spot of the click and reports the pointer
+// entering there, and nothing moves after: the button must not keep its hover look for that, and
+// must show it at once when the pointer really moves over it. Where the display system answers
+// another spot (X11), or tells only what is true (Wayland: the pointer entered there), its word
+// stands.
+TEST_F(LumButtonInput, AWindowThatComesBackIsNotLitByTheSpotOfTheLastClick) {
+    enum class Reported { Nowhere, Elsewhere, TheOldSpot };
+    struct Case {
+        const char* name;
+        int away;
+        int back;
+        bool globalQuery;      // false: as on Wayland, which tells nothing outside the windows
+        bool pointerElsewhere; // the query answers where the pointer went, not the old spot
+        Reported reported;     // what GetCursorPos says after the report of the old spot
+    };
+    const Case cases[] = {
+        {"minimised, the query answers the old spot", SW_MINIMIZE, SW_RESTORE, true, false, Reported::Nowhere},
+        {"hidden, the query answers the old spot", SW_HIDE, SW_SHOW, true, false, Reported::Nowhere},
+        {"hidden, the query answers another spot", SW_HIDE, SW_SHOW, true, true, Reported::Elsewhere},
+        {"hidden, own windows only", SW_HIDE, SW_SHOW, false, false, Reported::TheOldSpot},
+    };
+    const QPoint inside(40, 28);
+    const QPoint elsewhere(600, 500); // outside every window
+    int step = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointer_tracker::SetGlobalQueryForTesting(c.globalQuery);
+        const QPoint spot = inside + QPoint(step++ % 2, 0); // a fresh position for each case
+        PointerTo(spot);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, spot);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, spot);
+        parent.ShowWindow(c.away);
+        QTest::qWait(20);
+        if (c.pointerElsewhere) {
+            QCursor::setPos(elsewhere);
+        }
+        parent.ShowWindow(c.back);
+        QTest::qWait(20);
+        // The report of the pointer entering at the old spot.
+        QTest::mouseMove(window, spot);
+        QTest::qWait(30);
+        POINT pointer{};
+        GetCursorPos(&pointer);
+        const QPoint oldSpot = window->mapToGlobal(spot);
+        switch (c.reported) {
+        case Reported::Nowhere:
+            EXPECT_EQ(pointer.x, kPointerNowhere);
+            EXPECT_EQ(pointer.y, kPointerNowhere);
+            EXPECT_FALSE(button.IsHovering());
+            EXPECT_EQ(Face(), RGB(200, 0, 0));
+            break;
+        case Reported::Elsewhere:
+            EXPECT_EQ(pointer.x, elsewhere.x());
+            EXPECT_EQ(pointer.y, elsewhere.y());
+            break;
+        case Reported::TheOldSpot:
+            EXPECT_EQ(pointer.x, oldSpot.x());
+            EXPECT_EQ(pointer.y, oldSpot.y());
+            EXPECT_TRUE(button.IsHovering());
+            break;
+        }
+
+        // The pointer really moves: over the button it lights at once.
+        QTest::mouseMove(window, spot + QPoint(0, 1));
+        EXPECT_TRUE(button.IsHovering());
+        EXPECT_EQ(Face(), RGB(0, 200, 0));
+        PointerTo({100, 50});
+        EXPECT_EQ(Face(), RGB(200, 0, 0));
+    }
+    pointer_tracker::SetGlobalQueryForTesting(true);
 }
 
 } // namespace

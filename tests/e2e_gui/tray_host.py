@@ -25,12 +25,13 @@ class TrayHost:
         self.process = subprocess.Popen([HOST_PYTHON, str(HOST_SCRIPT), "--address", address],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.seen = []
+        self.pending = []  # messages read while waiting for another one, oldest first
         self.expect("ready")
 
     def line(self, timeout=15):
         ready, _, _ = select.select([self.process.stdout], [], [], timeout)
         if not ready:
-            raise AssertionError("the tray host said nothing")
+            raise AssertionError(f"the tray host said nothing (it had said {self.seen})")
         line = self.process.stdout.readline()
         if not line:
             raise AssertionError("the tray host ended")
@@ -38,12 +39,18 @@ class TrayHost:
         return json.loads(line)
 
     def expect(self, key, timeout=15):
+        # A message can come before the one waited for (an item that registers as soon as the
+        # host's name is taken, before the host says it is ready): it is kept for the next wait.
+        for index, message in enumerate(self.pending):
+            if key in message:
+                return self.pending.pop(index)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             message = self.line(deadline - time.monotonic())
             if key in message:
                 return message
-        raise AssertionError(f"the tray host never said {key}")
+            self.pending.append(message)
+        raise AssertionError(f"the tray host never said {key} (it said {self.seen})")
 
     def ask(self, cmd, **fields):
         self.process.stdin.write(json.dumps(dict(fields, cmd=cmd)) + "\n")

@@ -15,7 +15,6 @@
 #include "platform/gui/qt/WindowWidget.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -1127,14 +1126,10 @@ BOOL GetCursorPos(POINT* point) {
         return TRUE;
     }
     // X11 knows the pointer anywhere. Wayland tells a program only about the pointer over its own
-    // windows: there the last event they received has the position, and once the pointer has
-    // left them it is reported at a point that no window of the program contains.
-    QPoint pos(kPointerNowhere, kPointerNowhere);
-    if (pointer_tracker::CanQueryGlobalPosition()) {
-        pos = QCursor::pos();
-    } else if (const std::optional<QPoint> own = pointer_tracker::PositionOverOwnWindows()) {
-        pos = *own;
-    }
+    // windows: there the last event they received has the position. Once the pointer has left
+    // them, or while its position only repeats where it was before a window came back, it is
+    // reported at a point that no window of the program contains.
+    const QPoint pos = pointer_tracker::Position().value_or(QPoint(kPointerNowhere, kPointerNowhere));
     *point = POINT{pos.x(), pos.y()};
     return TRUE;
 }

@@ -225,6 +225,11 @@ void WindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (pointer_tracker::RepeatsForgottenSpot(event->globalPosition().toPoint())) {
+        // Only where the pointer was before this window came back: no sign that it is here now.
+        event->accept();
+        return;
+    }
     ToolTipPointerMoved(*this, event->position().toPoint());
     NotePointerOver();
     SendMouse(WM_MOUSEMOVE, event);
@@ -385,16 +390,21 @@ void CollectDescendants(const WindowData* data, std::vector<HWND>* handles) {
     }
 }
 
-// A top-level window that comes back (shown again, or restored from minimised) may find the
-// pointer anywhere: it went there while the window was away, and no window heard it leave. Its
+// A top-level window that shows or comes back (shown again, or restored from minimised) may find
+// the pointer anywhere: it went there while the window was away, and no window heard it leave. Its
 // windows hear the leave now, so a hover look checks the pointer again at once instead of lasting
-// until the pointer next crosses it.
-void TellThePointerLeft(HWND window) {
+// until the pointer next crosses it. A window that comes back does not believe a report that only
+// repeats where the pointer was last seen, until the pointer moves.
+void TellThePointerLeft(HWND window, bool cameBack) {
     WindowData* data = WindowData::Lookup(window);
     if (!data || data->IsChild()) {
         return;
     }
-    pointer_tracker::Forget();
+    if (cameBack) {
+        pointer_tracker::ForgetUntilMoved();
+    } else {
+        pointer_tracker::Forget();
+    }
     std::vector<HWND> handles;
     CollectDescendants(data, &handles);
     for (HWND handle : handles) {
@@ -409,7 +419,8 @@ void TellThePointerLeft(HWND window) {
 void WindowWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (isWindow()) {
-        TellThePointerLeft(m_hWnd);
+        TellThePointerLeft(m_hWnd, m_shownBefore);
+        m_shownBefore = true;
     }
 }
 
@@ -433,7 +444,7 @@ void WindowWidget::changeEvent(QEvent* event) {
             data->style &= ~WS_MINIMIZE;
         }
         if (wasMinimized && !isMinimized() && !data->IsChild()) {
-            TellThePointerLeft(m_hWnd);
+            TellThePointerLeft(m_hWnd, true);
         }
         return;
     }

@@ -42,6 +42,7 @@ private:
 
     HWND m_hWnd;
     int m_eventDepth = 0;
+    bool m_shownBefore = false; // a top-level window that shows again comes back
 };
 
 // Wheel events that reach `inner` (a Qt widget a window class builds inside its window) become

@@ -475,7 +475,6 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu, Handlers handlers)
     static std::atomic<int> instances{0};
     const int instance = ++instances;
     RegisterWireTypes();
-    m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(instance);
     m_connectionName = QStringLiteral("quellmark-status-notifier-%1").arg(instance);
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
     if (!bus.isConnected()) {
@@ -487,8 +486,7 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu, Handlers handlers)
     m_menuObject = new QObject(this);
     m_menuAdaptor = new DBusMenuAdaptor(m_menuObject, this);
     if (!bus.registerObject(kItemPath, m_itemObject, QDBusConnection::ExportAdaptors) ||
-        !bus.registerObject(kMenuPath, m_menuObject, QDBusConnection::ExportAdaptors) ||
-        !bus.registerService(m_serviceName)) {
+        !bus.registerObject(kMenuPath, m_menuObject, QDBusConnection::ExportAdaptors)) {
         bus.unregisterObject(kItemPath);
         bus.unregisterObject(kMenuPath);
         QDBusConnection::disconnectFromBus(m_connectionName);
@@ -514,7 +512,7 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu, Handlers handlers)
     if (bus.interface()->isServiceRegistered(kWatcherService)) {
         QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
                                                            QStringLiteral("RegisterStatusNotifierItem"));
-        call << m_serviceName;
+        call << kItemPath;
         const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage) {
             m_shown = IsStatusNotifierHostRegistered(bus, kCallTimeoutMs);
@@ -528,7 +526,6 @@ StatusNotifierItem::~StatusNotifierItem() {
     }
     m_watcher.reset();
     QDBusConnection bus(m_connectionName);
-    bus.unregisterService(m_serviceName);
     bus.unregisterObject(kItemPath);
     bus.unregisterObject(kMenuPath);
     QDBusConnection::disconnectFromBus(m_connectionName);
@@ -565,7 +562,7 @@ void StatusNotifierItem::MenuChanged() {
 void StatusNotifierItem::RegisterWithWatcher() {
     QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
-    call << m_serviceName;
+    call << kItemPath;
     auto* pending = new QDBusPendingCallWatcher(QDBusConnection(m_connectionName).asyncCall(call, kCallTimeoutMs), this);
     QObject::connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();

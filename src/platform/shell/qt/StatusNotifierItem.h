@@ -43,6 +43,12 @@ public:
 
     // Exports the item and its menu on a connection of its own to the session bus and registers
     // it with the watcher if there is one. Valid() is false without a session bus.
+    // The item is registered by its object path; the watcher takes the connection's unique name
+    // as its address. It owns no well-known name: GNOME's AppIndicator extension watches such a
+    // name and, when the name's appearance reaches it after it has read the item's properties,
+    // drops them and shows no menu (seen about one time in three when the extension is enabled
+    // after the program); and a host that also searches the bus for items would find one item
+    // under two addresses.
     StatusNotifierItem(QMenu* menu, Handlers handlers);
     ~StatusNotifierItem() override;
 
@@ -54,7 +60,6 @@ public:
     void SetIcon(const QIcon& icon);
 
     // What the adaptors read and call.
-    QString ServiceName() const { return m_serviceName; }
     const QString& Title() const { return m_title; }
     const QIcon& Icon() const;
     QMenu* Menu() const { return m_menu; }
@@ -73,7 +78,6 @@ private:
 
     QPointer<QMenu> m_menu;
     Handlers m_handlers;
-    QString m_serviceName;
     QString m_connectionName;
     QString m_title;
     std::unique_ptr<QIcon> m_icon;
