@@ -3,6 +3,8 @@
 #include "platform/gui/CWnd.h"
 #include "platform/gui/win32/WindowData.h"
 
+#include <utility>
+
 // The system's own accessibility (MSAA, and UI Automation over it) already exposes every window
 // with the role of its class, its states and its window text as its name. What this layer adds on
 // Windows is the name of windows whose text is not what they show: owner-drawn buttons, the
@@ -46,7 +48,9 @@ void SetAccessibleListCount(CWnd&, int) {}
 
 void FocusListEntry(CWnd& entry) {
     if (entry.m_hWnd) {
+        const HWND previous = std::exchange(WindowData::s_focusKept, entry.m_hWnd);
         ::SetFocus(entry.m_hWnd);
+        WindowData::s_focusKept = previous;
     }
 }
 
