@@ -2,12 +2,13 @@
 
 // What the GUI tests need from the backend under them, beyond the layer's own API: the process's
 // environment, the message queue run until it is idle, a window's pixels as shown, the records a
-// menu was built with; and points, sizes and rectangles that compare with ==. One implementation
-// per backend (qt/, win32/).
+// menu was built with, pointer input kept away, test pictures; and points, sizes and rectangles
+// that compare with ==. One implementation per backend (qt/, win32/).
 
 #include "ValueComparisons.h"
 #include "platform/base/WinTypes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,23 @@ struct Picture {
     bool operator==(const Picture&) const = default;
 };
 Picture GrabWindow(CWnd& wnd);
+
+// A PNG of one colour with the given alpha (0-255), as the skin's pictures come.
+std::vector<std::uint8_t> SolidPng(int width, int height, COLORREF colour, int alpha = 255);
+
+// While it lives, the desktop's own pointer input (moves, presses, enter and leave that the
+// pointer's real position makes) does not reach the windows: the tests move the pointer and hand
+// the controls their mouse messages themselves.
+class PointerShield {
+public:
+    PointerShield();
+    ~PointerShield();
+    PointerShield(const PointerShield&) = delete;
+    PointerShield& operator=(const PointerShield&) = delete;
+
+private:
+    void* m_handle = nullptr;
+};
 
 // The input that shows the focus mark (a navigation key) and hides it again (a pointer press), as
 // the desktop's own input would note it.

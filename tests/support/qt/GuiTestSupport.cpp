@@ -7,6 +7,7 @@
 #include "platform/menu/qt/MenuRegistry.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
@@ -45,6 +46,43 @@ Picture GrabWindow(CWnd& wnd) {
         }
     }
     return picture;
+}
+
+namespace {
+
+// The tests move the pointer (the hover timer polls its position); on the offscreen desktop moving
+// it also produces a move event without the held button, a pointer story no user can make.
+class SpontaneousPointerFilter : public QObject {
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverMove:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+            return event->spontaneous();
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+PointerShield::PointerShield() {
+    auto* filter = new SpontaneousPointerFilter;
+    QCoreApplication::instance()->installEventFilter(filter);
+    m_handle = filter;
+}
+
+PointerShield::~PointerShield() {
+    auto* filter = static_cast<SpontaneousPointerFilter*>(m_handle);
+    QCoreApplication::instance()->removeEventFilter(filter);
+    delete filter;
 }
 
 void NoteKeyboardNavigation() {

@@ -77,6 +77,31 @@ Picture GrabWindow(CWnd& wnd) {
     return picture;
 }
 
+namespace {
+
+// Pointer messages that the desktop queues for the pointer's real position become WM_NULL before
+// they are dispatched. Sent messages (the tests' own) never pass a message hook.
+LRESULT CALLBACK DropPointerMessages(int code, WPARAM removing, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removing == PM_REMOVE &&
+        ((msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) || msg->message == WM_MOUSELEAVE ||
+         msg->message == WM_MOUSEHOVER)) {
+        msg->message = WM_NULL;
+    }
+    return ::CallNextHookEx(nullptr, code, removing, lParam);
+}
+
+} // namespace
+
+PointerShield::PointerShield()
+    : m_handle(::SetWindowsHookExW(WH_GETMESSAGE, &DropPointerMessages, nullptr, ::GetCurrentThreadId())) {}
+
+PointerShield::~PointerShield() {
+    if (m_handle) {
+        ::UnhookWindowsHookEx(static_cast<HHOOK>(m_handle));
+    }
+}
+
 void NoteKeyboardNavigation() {
     MSG tab{};
     tab.message = WM_KEYDOWN;
