@@ -10,13 +10,19 @@
 namespace {
 
 std::string Report(FakeAdapterSource& source, const std::vector<std::string>& named) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    FILE* out = ::open_memstream(&text, &size);
+    // A temporary file, read back: the C library of every target has one.
+    FILE* out = std::tmpfile();
+    if (out == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
     ReportInterfacesWithoutIpv4(source, named, out);
+    std::rewind(out);
+    std::string result;
+    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) {
+        result.push_back(static_cast<char>(c));
+    }
     std::fclose(out);
-    std::string result(text, size);
-    std::free(text);
     return result;
 }
 

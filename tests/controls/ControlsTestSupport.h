@@ -11,31 +11,20 @@
 #include "ui/controls/CLumButton.h"
 #include "ui/controls/CLumStatic.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QImage>
-#include <QWidget>
+#include "GuiTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace controls_test {
 
-inline COLORREF ToColorRef(QRgb rgb) {
-    return RGB(static_cast<BYTE>(qRed(rgb)), static_cast<BYTE>(qGreen(rgb)), static_cast<BYTE>(qBlue(rgb)));
-}
-
 // A PNG of one colour with the given alpha (0-255), decoded like the skin's images.
 inline std::unique_ptr<Image> SolidImage(int width, int height, COLORREF colour, int alpha = 255) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour), alpha));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return Image::FromPng(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                    static_cast<std::size_t>(bytes.size())));
+    const std::vector<std::uint8_t> png = gui_test::SolidPng(width, height, colour, alpha);
+    return Image::FromPng(std::span(png.data(), png.size()));
 }
 
 // The colour the skin has at a parent pixel: every pixel differs, so a copy taken from the wrong
@@ -106,41 +95,17 @@ protected:
     }
 };
 
-// Keeps the desktop's own pointer events away from the windows while it lives. The tests move the
-// pointer (the hover timer polls its position) and hand the controls their mouse messages
-// themselves; on the offscreen desktop moving the pointer also produces a move event without the
-// held button, which would stand for a pointer story no user can make.
-class PointerEventShield : public QObject {
-public:
-    PointerEventShield() { QCoreApplication::instance()->installEventFilter(this); }
-    ~PointerEventShield() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::Enter:
-        case QEvent::Leave:
-        case QEvent::HoverMove:
-        case QEvent::HoverEnter:
-        case QEvent::HoverLeave:
-            return event->spontaneous();
-        default:
-            return false;
-        }
-    }
-};
+// Keeps the desktop's own pointer events away from the windows while it lives (see
+// gui_test::PointerShield).
+using PointerEventShield = gui_test::PointerShield;
 
 // What the window shows on screen, children composed over it by the desktop.
-inline QImage Grab(CWnd& wnd) {
-    QCoreApplication::processEvents();
-    return wnd.Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+inline gui_test::Picture Grab(CWnd& wnd) {
+    return gui_test::GrabWindow(wnd);
 }
 
-inline COLORREF PixelAt(const QImage& image, int x, int y) {
-    return ToColorRef(image.pixel(x, y));
+inline COLORREF PixelAt(const gui_test::Picture& picture, int x, int y) {
+    return picture.At(x, y);
 }
 
 // Channel-wise distance, for colours that went through blending and rounding.

@@ -1,4 +1,5 @@
 // The image button's face rules without a window: image choice, placement, caption colour.
+#include "ValueComparisons.h"
 #include "ui/controls/ButtonFace.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The label's layout rules without a window: style flags, gradient bands, point sizes.
+#include "ValueComparisons.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/SystemMetrics.h"

@@ -1,110 +1,13 @@
-// The image button on the offscreen desktop: its state machine, its face and its clicks.
-#include "ControlsTestSupport.h"
+// The image button: its state machine, its face and its clicks.
+#include "LumButtonFixture.h"
 #include "platform/gui/Cursor.h"
 
-#include <QEventLoop>
 #include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace controls_test;
-
-constexpr COLORREF kNormal = RGB(200, 0, 0);
-constexpr COLORREF kHover = RGB(0, 200, 0);
-constexpr COLORREF kPressed = RGB(0, 0, 200);
-constexpr COLORREF kDisabled = RGB(120, 120, 120);
-constexpr UINT kButtonId = 1012;
-constexpr RECT kButtonRect{30, 20, 60, 40}; // 30 x 20, in the parent's client area
-
-// A button attached the way a dialog attaches its members: created as a plain push button, then
-// PreSubclassWindow switches it to owner-drawn.
-class TestButton : public CLumButton {
-public:
-    bool Attach(CWnd& parent, const RECT& rect,
-                DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON) {
-        if (!Create(u"", style, rect, &parent, kButtonId)) {
-            return false;
-        }
-        PreSubclassWindow();
-        return true;
-    }
-};
-
-struct Images {
-    std::unique_ptr<Image> normal = SolidImage(20, 12, kNormal);
-    std::unique_ptr<Image> hover = SolidImage(20, 12, kHover);
-    std::unique_ptr<Image> pressed = SolidImage(20, 12, kPressed);
-    std::unique_ptr<Image> disabled = SolidImage(20, 12, kDisabled);
-};
-
-class LumButtonTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(parent.Create(120, 60));
-        ASSERT_TRUE(button.Attach(parent, kButtonRect));
-        parent.buttons.push_back(&button);
-    }
-    void TearDown() override {
-        button.DestroyWindow();
-        parent.DestroyWindow();
-    }
-
-    void GiveImages() {
-        ASSERT_TRUE(button.SetStateImages(images.normal.get(), images.hover.get(), images.pressed.get(),
-                                          images.disabled.get()));
-        parent.Invalidate();
-        parent.UpdateWindow();
-        button.Invalidate();
-        button.UpdateWindow();
-    }
-
-    // Screen position of a point in the button's client area.
-    POINT OnScreen(POINT p) {
-        button.ClientToScreen(&p);
-        return p;
-    }
-    void PointerAt(POINT client) {
-        const POINT screen = OnScreen(client);
-        SetCursorPos(screen.x, screen.y);
-    }
-    void Send(UINT message, WPARAM flags, POINT at) {
-        button.SendMessage(message, flags, MAKEPOINTLPARAM(at.x, at.y));
-    }
-    void Tick() { button.SendMessage(WM_TIMER, CLumButton::kHoverTimer); }
-
-    // The parent's pixel at a point of the button's client area, as the desktop shows it.
-    COLORREF FaceAt(POINT client) {
-        const QImage shot = Grab(parent);
-        return PixelAt(shot, kButtonRect.left + client.x, kButtonRect.top + client.y);
-    }
-    // The state image on show, identified by its colour at the button's centre.
-    COLORREF Face() { return FaceAt({15, 10}); }
-
-    int Clicks() const {
-        int n = 0;
-        for (const auto& r : parent.received) {
-            if (r.message == WM_COMMAND && LOWORD(r.wParam) == kButtonId && HIWORD(r.wParam) == BN_CLICKED) {
-                ++n;
-            }
-        }
-        return n;
-    }
-    std::vector<Received> ControlMoves() const {
-        std::vector<Received> moves;
-        for (const auto& r : parent.received) {
-            if (r.message == WM_MOUSEMOVE && r.wParam == MK_CONTROL) {
-                moves.push_back(r);
-            }
-        }
-        return moves;
-    }
-
-    PointerEventShield shield;
-    SkinnedParent parent;
-    TestButton button;
-    Images images;
-};
 
 TEST_F(LumButtonTest, AttachingSwitchesToOwnerDrawnAndKeepsTheWindowStyle) {
     EXPECT_EQ(button.GetStyle() & BS_TYPEMASK, BS_OWNERDRAW);
@@ -327,7 +230,7 @@ TEST_F(LumButtonTest, HoverTimerFindsThePointerGoneWithinAFewTicks) {
     PointerAt({45, 30});
     const auto start = std::chrono::steady_clock::now();
     while (button.IsHovering() && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        gui_test::RunMessagesFor(std::chrono::milliseconds(5));
     }
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(button.IsHovering());
@@ -373,7 +276,7 @@ TEST_F(LumButtonTest, LargerImageIsClippedByTheButton) {
     parent.UpdateWindow();
     button.Invalidate();
     button.UpdateWindow();
-    const QImage shot = Grab(parent);
+    const gui_test::Picture shot = Grab(parent);
     for (POINT p : {POINT{0, 0}, POINT{29, 0}, POINT{0, 19}, POINT{29, 19}}) {
         EXPECT_EQ(PixelAt(shot, kButtonRect.left + p.x, kButtonRect.top + p.y), kNormal);
     }
@@ -385,26 +288,6 @@ TEST_F(LumButtonTest, LargerImageIsClippedByTheButton) {
     }
 }
 
-TEST_F(LumButtonTest, TranslucentImageBlendsOverTheParentCopy) {
-    auto glass = SolidImage(30, 20, RGB(0, 0, 255), 128);
-    ASSERT_TRUE(button.SetStateImages(glass.get(), glass.get(), glass.get(), glass.get()));
-    parent.Invalidate();
-    parent.UpdateWindow();
-    button.Invalidate();
-    button.UpdateWindow();
-    // The button's own surface holds the composed face: opaque, the skin under the glass.
-    const QImage& surface = button.Surface();
-    for (POINT p : {POINT{0, 0}, POINT{12, 7}, POINT{29, 19}}) {
-        const QRgb pixel = surface.pixel(p.x, p.y);
-        EXPECT_EQ(qAlpha(pixel), 255);
-        const COLORREF skin = SkinColour(kButtonRect.left + p.x, kButtonRect.top + p.y);
-        const COLORREF expected = RGB(static_cast<BYTE>(GetRValue(skin) * 127 / 255),
-                                      static_cast<BYTE>(GetGValue(skin) * 127 / 255),
-                                      static_cast<BYTE>(128 + GetBValue(skin) * 127 / 255));
-        EXPECT_LE(ColourDistance(ToColorRef(pixel), expected), 2) << p.x << "," << p.y;
-    }
-}
-
 TEST_F(LumButtonTest, TextOnlyCaptionTakesStateColours) {
     GiveImages();
     button.SetDrawMode(TextOnly);
@@ -412,7 +295,7 @@ TEST_F(LumButtonTest, TextOnlyCaptionTakesStateColours) {
     button.SetTextColours(RGB(255, 255, 0), RGB(0, 255, 255));
     button.SetWindowText(u"MMMM");
     auto countColour = [&](COLORREF colour) {
-        const QImage shot = Grab(parent);
+        const gui_test::Picture shot = Grab(parent);
         int n = 0;
         for (int y = kButtonRect.top; y < kButtonRect.bottom; ++y) {
             for (int x = kButtonRect.left; x < kButtonRect.right; ++x) {

@@ -60,11 +60,11 @@ TEST_F(LumDialogTest, AttachedButtonIsOwnerDrawnAndClicksItsDialog) {
     row.connect.Invalidate();
     row.connect.UpdateWindow();
     // ImageOnly: the template's caption "Connect" is not drawn, the face is the image alone.
-    const QImage& face = row.connect.Surface();
+    const gui_test::Picture face = Grab(row.connect);
     int imagePixels = 0;
-    for (int y = 0; y < face.height(); ++y) {
-        for (int x = 0; x < face.width(); ++x) {
-            imagePixels += ToColorRef(face.pixel(x, y)) == RGB(10, 120, 220) ? 1 : 0;
+    for (int y = 0; y < face.height; ++y) {
+        for (int x = 0; x < face.width; ++x) {
+            imagePixels += face.At(x, y) == RGB(10, 120, 220) ? 1 : 0;
         }
     }
     EXPECT_EQ(imagePixels, 48 * 19);
@@ -87,7 +87,18 @@ TEST_F(LumDialogTest, AttachedLabelTakesTheControlsFont) {
     ASSERT_TRUE(controlFont->GetLogFont(&expected));
     const LOGFONT& taken = row.description.GetFontDescription();
     EXPECT_EQ(taken.lfHeight, expected.lfHeight);
-    EXPECT_EQ(std::u16string(taken.lfFaceName), std::u16string(expected.lfFaceName));
+    // The face name up to its end mark (wide characters of either backend's width).
+    const auto faceName = [](const LOGFONT& font) {
+        std::u16string name;
+        for (const auto unit : font.lfFaceName) {
+            if (unit == 0) {
+                break;
+            }
+            name.push_back(static_cast<char16_t>(unit));
+        }
+        return name;
+    };
+    EXPECT_EQ(faceName(taken), faceName(expected));
 }
 
 } // namespace

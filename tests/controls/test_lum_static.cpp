@@ -55,7 +55,7 @@ protected:
 
     // Label-relative box of the pixels that are not the skin (or, given, not that fill colour).
     InkBox Ink(std::optional<COLORREF> fill = std::nullopt, const RECT& rect = kLabelRect) {
-        const QImage shot = Grab(parent);
+        const gui_test::Picture shot = Grab(parent);
         InkBox box;
         for (int y = rect.top; y < rect.bottom; ++y) {
             for (int x = rect.left; x < rect.right; ++x) {
@@ -72,7 +72,7 @@ protected:
         return box;
     }
     int CountColour(COLORREF colour, int tolerance = 30) {
-        const QImage shot = Grab(parent);
+        const gui_test::Picture shot = Grab(parent);
         int n = 0;
         for (int y = kLabelRect.top; y < kLabelRect.bottom; ++y) {
             for (int x = kLabelRect.left; x < kLabelRect.right; ++x) {
@@ -300,7 +300,7 @@ TEST_F(LumStaticTest, GradientBandsFillTheLabel) {
         const auto expected = LabelLayout::GradientBands(
             {0, 0, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top}, RGB(0, 0, 0), RGB(250, 120, 60));
         ASSERT_EQ(expected.size(), c.bands);
-        const QImage shot = Grab(parent);
+        const gui_test::Picture shot = Grab(parent);
         for (const auto& band : expected) {
             for (int x = band.rect.left; x < band.rect.right; ++x) {
                 for (int y : {0, int(c.rect.bottom - c.rect.top - 1)}) {

@@ -1,5 +1,6 @@
 // The image store against the test resources: PNG 901 (3 x 2 RGBA), 902 (4 x 5 RGB), and 900,
 // which holds bytes that are no picture.
+#include "GuiTestSupport.h"
 #include "platform/gdi/Image.h"
 #include "skin/ImageStore.h"
 
@@ -11,7 +12,7 @@ namespace {
 class ImageStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QUELLMARK_MESSAGE_BOX_LOG", "1", 1);
+        gui_test::SetEnvironment("QUELLMARK_MESSAGE_BOX_LOG", "1");
         InitImageStore();
     }
     void TearDown() override { ClearImageStore(); }

@@ -1,4 +1,5 @@
 // The string-table readers against the test table in data/test_strings.txt.
+#include "GuiTestSupport.h"
 #include "platform/shell/Resources.h"
 #include "skin/SkinTable.h"
 
@@ -152,7 +153,7 @@ class LoadSkinTextDeathTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        setenv("QUELLMARK_MESSAGE_BOX_LOG", "1", 1);
+        gui_test::SetEnvironment("QUELLMARK_MESSAGE_BOX_LOG", "1");
     }
 };
 

@@ -3,7 +3,7 @@
 // Helpers shared by the menu tests: binary templates written by hand, and a menu tree described
 // as one line of text so that a whole tree compares in one expectation.
 
-#include "platform/menu/qt/MenuRegistry.h"
+#include "GuiTestSupport.h"
 #include "ui/tray/GxMenu.h"
 
 #include <cstdint>
@@ -40,17 +40,13 @@ inline std::vector<std::uint8_t> MenuTemplate(const std::vector<TemplateItem>& i
     return bytes;
 }
 
-// An item's stored flags (MF_OWNERDRAW, MF_GRAYED, MF_POPUP, MF_SEPARATOR, ...; 0xFFFFFFFF when there
-// is no such item) and its item data, read from the records behind the menu's handle: the program
-// never asks for them, the tests look at what a menu was built with.
+// An item's stored flags and item data (see GuiTestSupport.h).
 inline UINT MenuState(const CMenu& menu, UINT item, UINT flags) {
-    const menu_registry::ItemRef ref = menu_registry::Locate(menu.m_hMenu, item, flags);
-    return ref.menu ? ref.item()->flags : 0xFFFFFFFF;
+    return gui_test::MenuItemFlags(menu, item, flags);
 }
 
 inline UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags) {
-    const menu_registry::ItemRef ref = menu_registry::Locate(menu.m_hMenu, item, flags);
-    return ref.menu ? ref.item()->itemData : 0;
+    return gui_test::MenuItemData(menu, item, flags);
 }
 
 // "text=id" for a command, "-" for a separator, "text{...}" for a popup; "*" marks an owner-drawn

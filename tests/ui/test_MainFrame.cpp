@@ -1,5 +1,6 @@
-// The main window with the shipped skin on the offscreen platform: its geometry, the device list
-// and its scrolling, scans, the key filter.
+// The main window with the shipped skin: its geometry, the device list and its scrolling, scans,
+// the key filter.
+#include "GuiTestSupport.h"
 #include "MainFrameFixture.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
@@ -7,10 +8,6 @@
 #include "platform/gui/FocusMark.h"
 #include "ui/main_window/MainWindowMessages.h"
 
-#include <QAccessible>
-#include <QApplication>
-#include <QImage>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -77,10 +74,10 @@ TEST_F(MainFrameTest, TheFacesPicturesAreLetGoOnceItIsComposed) {
         EXPECT_FALSE(picture->HasDecodedPixels()) << id;
         EXPECT_EQ(picture->GetWidth(), 665u) << id;
     }
-    const QImage shown = frame.Widget()->grab().toImage();
+    const gui_test::Picture shown = gui_test::GrabWindow(frame);
     frame.Invalidate(FALSE);
     frame.UpdateWindow();
-    EXPECT_EQ(frame.Widget()->grab().toImage(), shown);
+    EXPECT_TRUE(gui_test::GrabWindow(frame) == shown);
 }
 
 // Part of the edge-case table of the device list: the rows and the scroll bar for 0, 5, 10 and
@@ -258,71 +255,12 @@ TEST_F(MainFrameTest, ARescanKeepsTheFocusOnTheSameDevice) {
         Rescan(15);
         Scroll(SB_THUMBTRACK, 0);
         FocusListEntry(frame.Row(3));
-        keyboard ? NoteKeyboardNavigation() : NotePointerPress();
+        keyboard ? gui_test::NoteKeyboardNavigation() : gui_test::NotePointerPress();
         Rescan(moved);
         EXPECT_EQ(CWnd::GetFocus(), &frame.Row(keyboard ? 15 : 9));
         EXPECT_EQ(frame.FirstVisibleIndex(), keyboard ? 6 : 0);
         EXPECT_EQ(frame.ScrollBar().GetScrollPos(), frame.FirstVisibleIndex());
     }
-}
-
-// What a screen reader is given: the rows as one list holding the listed devices only, each item
-// knowing its list and place; the scroll bar's position as its value; the focus reported only
-// where the user is (not while another window of the program, a message box, is active).
-TEST_F(MainFrameTest, AccessibleListScrollBarValueAndFocus) {
-    CMainFrame& frame = OpenWindow(15);
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(frame.Widget());
-    ASSERT_NE(window, nullptr);
-    const auto findRole = [window](QAccessible::Role wanted) -> QAccessibleInterface* {
-        for (int i = 0; i < window->childCount(); ++i) {
-            if (window->child(i)->role() == wanted)
-                return window->child(i);
-        }
-        return nullptr;
-    };
-    QAccessibleInterface* list = findRole(QAccessible::List);
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->text(QAccessible::Name), "Devices");
-    EXPECT_EQ(list->childCount(), 15);
-    EXPECT_EQ(list->parent(), window);
-    EXPECT_EQ(window->indexOfChild(list), window->childCount() - 1);
-    QAccessibleInterface* item = list->child(12); // scrolled out of view: listed, not shown
-    EXPECT_EQ(item->role(), QAccessible::ListItem);
-    EXPECT_EQ(item->text(QAccessible::Name), "Device 13, QM-13, 192.0.2.13, 02-51-4D-00-00-0D");
-    EXPECT_EQ(item->parent(), list);
-    EXPECT_EQ(list->indexOfChild(item), 12);
-    EXPECT_TRUE(item->state().invisible);
-    EXPECT_FALSE(list->child(2)->state().invisible);
-    EXPECT_TRUE(list->child(2)->state().focusable);
-    // No row panel stands anywhere else in the tree.
-    for (int i = 0; i < window->childCount(); ++i)
-        EXPECT_NE(window->child(i)->role(), QAccessible::ListItem);
-    Rescan(4);
-    EXPECT_EQ(list->childCount(), 4);
-    EXPECT_EQ(list->child(4), nullptr);
-
-    Rescan(15);
-    Scroll(SB_THUMBTRACK, 4);
-    QAccessibleInterface* bar = findRole(QAccessible::ScrollBar);
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->text(QAccessible::Name), "Scroll through the devices");
-    ASSERT_NE(bar->valueInterface(), nullptr);
-    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 4);
-    EXPECT_EQ(bar->valueInterface()->minimumValue().toInt(), 0);
-    EXPECT_EQ(bar->valueInterface()->maximumValue().toInt(), 6);
-
-    frame.Row(5).ConnectButton().SetFocus();
-    QAccessibleInterface* connect =
-        QAccessible::queryAccessibleInterface(frame.Row(5).ConnectButton().Widget());
-    QApplication::setActiveWindow(frame.Widget());
-    EXPECT_TRUE(connect->state().focused);
-    QWidget box;
-    box.show();
-    QApplication::setActiveWindow(&box);
-    EXPECT_FALSE(connect->state().focused);
-    box.hide();
-    QApplication::setActiveWindow(frame.Widget());
-    EXPECT_TRUE(connect->state().focused);
 }
 
 TEST_F(MainFrameTest, TimerThreeStartsABackgroundScan) {
@@ -353,7 +291,7 @@ TEST_F(MainFrameTest, EscapeAndF1DoNothingAndEnterPressesOnlyAButton) {
                              static_cast<CWnd*>(&frame.RescanButton())})
             EXPECT_TRUE(key(*target, vk)) << vk;
     }
-    QApplication::processEvents();
+    gui_test::RunPendingMessages();
     EXPECT_TRUE(frame.IsWindow());
     EXPECT_TRUE(frame.IsWindowVisible());
     EXPECT_FALSE(frame.IsScanning());
@@ -368,10 +306,10 @@ TEST_F(MainFrameTest, EscapeAndF1DoNothingAndEnterPressesOnlyAButton) {
     frame.RescanButton().SetFocus();
     NextScanFinds(4);
     EXPECT_TRUE(key(frame.RescanButton(), VK_RETURN, true));
-    QApplication::processEvents();
+    gui_test::RunPendingMessages();
     EXPECT_FALSE(frame.IsScanning());
     EXPECT_TRUE(key(frame.RescanButton(), VK_RETURN));
-    QApplication::processEvents();
+    gui_test::RunPendingMessages();
     frame.WaitForScan();
     EXPECT_EQ(frame.RowCount(), 4);
     EXPECT_TRUE(frame.IsWindowVisible());

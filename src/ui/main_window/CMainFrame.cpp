@@ -478,7 +478,8 @@ LRESULT CMainFrame::ApplyScanResult() {
     UpdateEmptyListLabel();
     m_rescan.EnableWindow(TRUE);
     // The device the user was on is gone with all the others: rescan is where keys are useful.
-    if (focusedRow >= 0 && m_rowCount == 0 && CWnd::GetFocus() == nullptr)
+    // Hiding the focused row left the focus with nothing, or (as Windows does) with this window.
+    if (focusedRow >= 0 && m_rowCount == 0 && (CWnd::GetFocus() == nullptr || CWnd::GetFocus() == this))
         m_rescan.SetFocus();
     // The device the user was on is gone and the focus stayed on its row, which now shows another:
     // that one is read out, as if the focus had moved to it.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <oleacc.h>
+#include <utility>
 
 // The system's own accessibility (MSAA, and UI Automation over it) exposes every window with the
 // role of its class, its states and its window text as its name. What this layer adds on Windows:
@@ -103,10 +104,13 @@ void SetAccessibleListCount(CWnd& owner, int count) {
 }
 
 void FocusListEntry(CWnd& entry) {
-    // The entry takes the focus itself (the backend's dialogs never hand it on), and the system
-    // tells readers of it: EVENT_OBJECT_FOCUS for the entry's client object, the list item.
+    // The entry keeps the focus itself (a dialog focused otherwise hands it on to its first tab
+    // stop), and the system tells readers of it: EVENT_OBJECT_FOCUS for the entry's client
+    // object, the list item.
     if (entry.m_hWnd) {
+        const HWND previous = std::exchange(WindowData::s_focusKept, entry.m_hWnd);
         ::SetFocus(entry.m_hWnd);
+        WindowData::s_focusKept = previous;
     }
 }
 

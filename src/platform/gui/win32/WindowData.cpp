@@ -57,6 +57,8 @@ bool IsOwnDialog(HWND handle) {
 
 } // namespace
 
+HWND WindowData::s_focusKept = nullptr;
+
 WindowData* WindowData::Lookup(HWND handle) {
     if (!handle) {
         return nullptr;
@@ -215,6 +217,16 @@ LRESULT WindowData::CallDefault(HWND handle, UINT message, WPARAM wParam, LPARAM
     }
     if (data && message == WM_DPICHANGED) {
         FollowDpi(handle, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
+    // As the system's dialog manager does: a child dialog is a group of controls, not a control,
+    // and hands the focus it gets on to its first tab stop, which keys can then act on. A list
+    // entry given the focus for itself keeps it.
+    if (data && message == WM_SETFOCUS && IsOwnDialog(handle) &&
+        (::GetWindowLongW(handle, GWL_STYLE) & WS_CHILD) != 0 && handle != s_focusKept) {
+        if (HWND first = ::GetNextDlgTabItem(handle, nullptr, FALSE); first && first != handle) {
+            ::SetFocus(first);
+        }
         return 0;
     }
     // As the system's dialog manager does: closing a dialog is its Cancel.

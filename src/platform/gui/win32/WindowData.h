@@ -56,6 +56,10 @@ public:
 
     static LRESULT CALLBACK Procedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The list entry being given the focus for itself (FocusListEntry), which a child dialog then
+    // keeps instead of handing it on to its first tab stop.
+    static HWND s_focusKept;
+
     // A timer id of the backend's own, never one the program sets (the pointer-leave watch).
     static constexpr UINT_PTR kLeaveWatchTimer = 0x51AE7001;
     static constexpr UINT kLeaveWatchMs = 50;

@@ -1,0 +1,5 @@
+#pragma once
+
+// The layer's points, sizes and rectangles compare member by member already.
+
+#include "platform/base/WinTypes.h"
