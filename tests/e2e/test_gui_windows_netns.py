@@ -231,12 +231,12 @@ class WindowsDesktopTest(unittest.TestCase):
         for place, (ip, mac, model, description) in enumerate(DEVICES, 1):
             self.assertTrue(items[place - 1].startswith(f'list item "{description}, {model}, {ip}, {mac}" '
                                                         f'[{place} of {len(DEVICES)}]'), items[place - 1])
-        # The keys start on the first device: its row is the chosen entry, and its button is
-        # named after it (Wine's standard objects call every window a client).
+        # The keys start on the first device's connect button, as on Linux: its row is the chosen
+        # entry, and the button, named after the device, has the focus (Wine's standard objects
+        # call every window a client).
         self.assertIn("selected", items[0])
-        self.assertEqual(len([line for line in lines if "focused" in line]), 1, lines)
-        self.assertTrue(any(line.endswith('"Connect to Living room at 10.212.1.20" {focusable}') for line in lines),
-                        lines)
+        focused = [line for line in lines if "focused" in line]
+        self.assertEqual(focused, ['client "Connect to Living room at 10.212.1.20" {focused, focusable}'], lines)
 
         # Rescan clicked (the click takes the focus to it): the button goes grey, which is said,
         # and when the scan ends the count is said, the focus left where it is.

@@ -207,6 +207,33 @@ TEST(Win32Messages, DefaultReachesTheSystemControlAndItsClickReachesTheParent) {
     EXPECT_TRUE(parent.commands.empty());
 }
 
+// Windows leaves the focus nowhere when the focused window is disabled; the layer keeps it there,
+// as the other backend does, and gives it back on enabling unless it went elsewhere meanwhile.
+TEST(Win32Windows, AButtonDisabledWhileFocusedKeepsTheFocusForItsReturn) {
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    CButton first;
+    CButton second;
+    ASSERT_TRUE(first.Create(u"One", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Rect(10, 10, 80, 24), &parent, 1));
+    ASSERT_TRUE(second.Create(u"Two", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Rect(10, 40, 80, 24), &parent, 2));
+    first.SetFocus();
+    ASSERT_EQ(::GetFocus(), first.m_hWnd);
+
+    first.EnableWindow(FALSE);
+    EXPECT_NE(::GetFocus(), first.m_hWnd); // the system's rule
+    EXPECT_EQ(CWnd::GetFocus(), &first);
+    first.EnableWindow(TRUE);
+    EXPECT_EQ(::GetFocus(), first.m_hWnd);
+    EXPECT_EQ(CWnd::GetFocus(), &first);
+
+    // The focus moved on while the button was grey: enabling it takes nothing back.
+    first.EnableWindow(FALSE);
+    EXPECT_EQ(second.SetFocus(), &first);
+    first.EnableWindow(TRUE);
+    EXPECT_EQ(::GetFocus(), second.m_hWnd);
+    EXPECT_EQ(CWnd::GetFocus(), &second);
+}
+
 TEST(Win32Messages, OwnerDrawRequestsAreHandedBackToTheButton) {
     RecordingWnd parent;
     ASSERT_TRUE(parent.CreatePopup());

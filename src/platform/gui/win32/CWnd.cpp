@@ -373,8 +373,41 @@ BOOL CWnd::IsIconic() const {
     return m_hWnd ? ::IsIconic(m_hWnd) : FALSE;
 }
 
+namespace {
+
+// Windows takes the focus from a window being disabled and leaves it nowhere. The layer keeps it
+// parked there, as a disabled window keeps it on the other backend: a button greyed out while it
+// works is still where the keyboard user stands, and takes the focus back when it is enabled again,
+// unless the focus has gone somewhere else meanwhile.
+HWND g_parkedFocus = nullptr;
+
+bool FocusIsNowhereIn(HWND window) {
+    const HWND focus = ::GetFocus();
+    return !focus || focus == ::GetAncestor(window, GA_ROOT);
+}
+
+HWND ParkedFocus() {
+    if (g_parkedFocus && (!::IsWindow(g_parkedFocus) || !FocusIsNowhereIn(g_parkedFocus))) {
+        g_parkedFocus = nullptr;
+    }
+    return g_parkedFocus;
+}
+
+} // namespace
+
 BOOL CWnd::EnableWindow(BOOL enable) {
-    return m_hWnd ? ::EnableWindow(m_hWnd, enable) : FALSE;
+    if (!m_hWnd) {
+        return FALSE;
+    }
+    const bool hadFocus = !enable && ::GetFocus() == m_hWnd;
+    const BOOL wasDisabled = ::EnableWindow(m_hWnd, enable);
+    if (hadFocus) {
+        g_parkedFocus = m_hWnd;
+    } else if (enable && ParkedFocus() == m_hWnd) {
+        g_parkedFocus = nullptr;
+        ::SetFocus(m_hWnd);
+    }
+    return wasDisabled;
 }
 
 BOOL CWnd::IsWindowEnabled() const {
@@ -457,11 +490,15 @@ int CWnd::SetWindowRgn(HRGN region, BOOL redraw) {
 // --- Focus, capture, activation ---
 
 CWnd* CWnd::SetFocus() {
-    return FromHandle(::SetFocus(m_hWnd));
+    const HWND parked = ParkedFocus();
+    g_parkedFocus = nullptr;
+    const HWND previous = ::SetFocus(m_hWnd);
+    return FromHandle(parked ? parked : previous);
 }
 
 CWnd* CWnd::GetFocus() {
-    return FromHandle(::GetFocus());
+    const HWND parked = ParkedFocus();
+    return FromHandle(parked ? parked : ::GetFocus());
 }
 
 CWnd* CWnd::SetCapture() {
