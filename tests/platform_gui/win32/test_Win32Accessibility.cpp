@@ -3,6 +3,8 @@
 // context. Wine's standard objects call every window a client, so roles are checked only where
 // the backend gives them.
 
+#include "MessagePump.h"
+
 #include "platform/gui/Accessibility.h"
 #include "platform/gui/CButton.h"
 #include "platform/gui/CStatic.h"
@@ -22,22 +24,6 @@ namespace {
 
 RECT Rect(int x, int y, int width, int height) {
     return RECT{x, y, x + width, y + height};
-}
-
-bool PumpUntil(const std::function<bool()>& done, ULONGLONG limitMs = 2000) {
-    const ULONGLONG end = ::GetTickCount64() + limitMs;
-    while (!done()) {
-        if (::GetTickCount64() > end) {
-            return false;
-        }
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    }
-    return true;
 }
 
 VARIANT Self() {

@@ -1,6 +1,7 @@
 // The Win32 backend: a CWnd is an HWND and its messages are the system's. These tests run real
 // windows under Wine on a display and drive them with real messages.
 
+#include "MessagePump.h"
 #include "TestTemplates.h"
 
 #include "platform/gdi/SystemMetrics.h"
@@ -46,22 +47,6 @@ int Device(HWND handle, int logical) {
 }
 
 // Runs the thread's messages until `done` or `limitMs` have passed.
-bool PumpUntil(const std::function<bool()>& done, ULONGLONG limitMs = 2000) {
-    const ULONGLONG end = ::GetTickCount64() + limitMs;
-    while (!done()) {
-        if (::GetTickCount64() > end) {
-            return false;
-        }
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    }
-    return true;
-}
-
 void Pump() {
     PumpUntil([] { return false; }, 100);
 }
