@@ -40,13 +40,28 @@ RUN = f"qmbench-{os.getpid()}-"
 HOST, NET = RUN + "h", RUN + "d"
 
 
-def private_kib(name, netns):
+def image_range(program):
+    """The addresses a program's own image takes when it loads where it asks to: its preferred base
+    and size, from its PE header."""
+    data = program.read_bytes()[:4096]
+    header = int.from_bytes(data[0x3C:0x40], "little")
+    optional = header + 24
+    if data[optional:optional + 2] != b"\x0b\x02":  # PE32+
+        return 0, 0
+    base = int.from_bytes(data[optional + 24:optional + 32], "little")
+    return base, base + int.from_bytes(data[optional + 56:optional + 60], "little")
+
+
+def private_kib(name, netns, image=(0, 0)):
     """Private memory (clean + dirty) of the Wine process running the program called name, in all
     and per mapping kind: "anonymous" (Windows heaps, thread stacks, DIB sections, program images
     Wine copies), "[heap]" (the heap of Wine's Unix side: X11, fonts) or the mapped file's name;
-    and the dirty part alone. A DLL's clean pages count as private when no other process maps
-    them; on Windows such image pages are shareable and not in the private working set, so the
-    dirty figure is the nearer one to Windows' own."""
+    and the dirty part alone; and the dirty part that is the program's own image (image=(start,
+    end)). A DLL's clean pages count as private when no other process maps them; on Windows such
+    image pages are shareable and not in the private working set, so the dirty figure is the
+    nearer one to Windows' own. Nearer still without the program's image: Wine copies the
+    sections of an image whose file alignment is below a page into private memory, where Windows
+    maps them from the file, shared."""
     # Only the one in our namespace: other Wine sessions on the machine may run the same program.
     ours = set(subprocess.run(["ip", "netns", "pids", netns], capture_output=True, text=True).stdout.split())
     pids = [pid for pid in subprocess.run(["pgrep", "-x", name[:15]], capture_output=True, text=True).stdout.split()
@@ -55,16 +70,22 @@ def private_kib(name, netns):
         raise RuntimeError(f"{name}: no process")
     kinds = collections.Counter()
     dirty = 0
+    image_dirty = 0
     kind = None
+    in_image = False
     for line in pathlib.Path(f"/proc/{pids[0]}/smaps").read_text().splitlines():
         fields = line.split()
         if fields and "-" in fields[0] and ":" not in fields[0]:
             kind = pathlib.Path(fields[5]).name if len(fields) > 5 else "anonymous"
+            start = int(fields[0].split("-")[0], 16)
+            in_image = image[0] <= start < image[1]
         elif line.startswith(("Private_Clean:", "Private_Dirty:")):
             kinds[kind] += int(fields[1])
             if line.startswith("Private_Dirty:"):
                 dirty += int(fields[1])
-    return sum(kinds.values()), kinds, dirty
+                if in_image:
+                    image_dirty += int(fields[1])
+    return sum(kinds.values()), kinds, dirty, image_dirty
 
 
 def window_shown(desktop, title):
@@ -89,12 +110,12 @@ def one_start(wine, desktop, program, title, *args):
             time.sleep(0.002)
         shown = time.monotonic() - started
         time.sleep(2.0)
-        memory, kinds, dirty = private_kib(program.name, wine.netns)
+        memory, kinds, dirty, image_dirty = private_kib(program.name, wine.netns, image_range(program))
     finally:
         process.kill()
         process.wait()
         time.sleep(0.5)
-    return shown, memory, kinds, dirty
+    return shown, memory, kinds, dirty, image_dirty
 
 
 def spread(values, unit, scale=1):
@@ -148,16 +169,21 @@ def main():
     print(f"bare dialog private memory      {spread([m for _, m, *_ in figures['bare']], 'KiB')}")
     print(f"quellmark.exe private memory    {spread([m for _, m, *_ in figures['quellmark']], 'KiB')}")
     print(f"private memory ratio            {quellmark_memory / bare_memory:8.2f} x   (aim: 1.3 x)")
-    bare_dirty = statistics.median(d for *_, d in figures["bare"])
-    quellmark_dirty = statistics.median(d for *_, d in figures["quellmark"])
+    bare_dirty = statistics.median(d for *_, d, _ in figures["bare"])
+    quellmark_dirty = statistics.median(d for *_, d, _ in figures["quellmark"])
+    bare_image = statistics.median(i for *_, i in figures["bare"])
+    quellmark_image = statistics.median(i for *_, i in figures["quellmark"])
     print(f"private dirty memory            {quellmark_dirty:8.0f} KiB against {bare_dirty:.0f} KiB: "
           f"{quellmark_dirty / bare_dirty:.2f} x   (no clean DLL pages)")
+    print(f"  without the program's image   {quellmark_dirty - quellmark_image:8.0f} KiB against "
+          f"{bare_dirty - bare_image:.0f} KiB: {(quellmark_dirty - quellmark_image) / (bare_dirty - bare_image):.2f} x   "
+          f"(Wine copied {quellmark_image:.0f} and {bare_image:.0f} KiB of them)")
     print(f"quellmark.exe size              {QUELLMARK.stat().st_size:8d} bytes")
     # Per mapping kind, medians over the runs, the largest differences first.
     kinds = {name: collections.Counter() for name in figures}
     for name, runs in figures.items():
-        for kind in {k for _, _, per_kind, _ in runs for k in per_kind}:
-            kinds[name][kind] = statistics.median(per_kind[kind] for _, _, per_kind, _ in runs)
+        for kind in {k for _, _, per_kind, *_ in runs for k in per_kind}:
+            kinds[name][kind] = statistics.median(per_kind[kind] for _, _, per_kind, *_ in runs)
     differences = sorted(set(kinds["bare"]) | set(kinds["quellmark"]),
                          key=lambda kind: kinds["bare"][kind] - kinds["quellmark"][kind])
     print("private memory by mapping       quellmark.exe  bare dialog  (KiB, medians)")
