@@ -2,10 +2,11 @@
 # One display for a whole run of the Windows tests that make windows: `start` brings up an Xvfb
 # and writes where it is beside the test prefix (build-windows/wine-gui.display), where
 # scripts/wine-gui-run.sh finds it and runs each test program on it in turn, with one Wine server
-# kept for them all; `stop` ends that server, the server of the prefix of the tests without
-# windows (scripts/wine-run.sh) and the Xvfb. CTest runs the two as the setup and the cleanup of
-# the tests under Wine (fixture wine_session), so a run of a single test starts and ends them
-# too. Without the file, each program gets an Xvfb of its own, as when run by hand.
+# and, given the tests' desktop keeper, one Wine desktop kept for them all; `stop` ends that
+# server, the server of the prefix of the tests without windows (scripts/wine-run.sh) and the
+# Xvfb. CTest runs the two as the setup and the cleanup of the tests under Wine (fixture
+# wine_session), so a run of a single test starts and ends them too. Without the file, each
+# program gets an Xvfb of its own, as when run by hand.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 prefix="${QUELLMARK_WINEGUIPREFIX:-$here/build-windows/wine-gui}"
@@ -60,17 +61,25 @@ start() {
   fi
   printf ':%s\n%s\n' "$display" "$pid" >"$record"
   echo "wine-gui-display: Xvfb :$display (process $pid) for the Windows GUI tests"
+  # Wine closes its desktop a second after the last program on it ends, and the next program
+  # starts it again, handing it its output, which CTest then waits on until the desktop closes:
+  # a program that only holds the desktop keeps it for the run (ended with the server).
+  if [ -n "$keeper" ]; then
+    DISPLAY=":$display" QUELLMARK_WINEPREFIX="$prefix" setsid "$here/scripts/wine-run.sh" "$keeper" \
+      </dev/null >/dev/null 2>&1 8>&- &
+  fi
 }
 
 # Runs on the prefix take turns (scripts/wine-gui-run.sh): the display changes between two runs.
 mkdir -p "$(dirname "$prefix")"
 exec 8>"$prefix.gui-lock"
 flock 8
+keeper="${2:-}"
 case "${1:-}" in
 start) start ;;
 stop) stop ;;
 *)
-  echo "usage: $0 start|stop" >&2
+  echo "usage: $0 start [DESKTOP-KEEPER.exe] | stop" >&2
   exit 2
   ;;
 esac
