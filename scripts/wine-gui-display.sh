@@ -64,9 +64,24 @@ start() {
   # Wine closes its desktop a second after the last program on it ends, and the next program
   # starts it again, handing it its output, which CTest then waits on until the desktop closes:
   # a program that only holds the desktop keeps it for the run (ended with the server).
+  # It says when it holds the desktop (the prefix is made first on a fresh build tree): the tests
+  # begin after, and a stop never finds it half started.
   if [ -n "$keeper" ]; then
+    local said
+    said="$(mktemp)"
     DISPLAY=":$display" QUELLMARK_WINEPREFIX="$prefix" setsid "$here/scripts/wine-run.sh" "$keeper" \
-      </dev/null >/dev/null 2>&1 8>&- &
+      </dev/null >"$said" 2>/dev/null 8>&- &
+    for _ in $(seq 900); do
+      grep -q ready "$said" && break
+      sleep 0.1
+    done
+    if ! grep -q ready "$said"; then
+      rm -f "$said"
+      stop
+      echo "wine-gui-display: the desktop keeper did not start" >&2
+      exit 1
+    fi
+    rm -f "$said"
   fi
 }
 

@@ -5,8 +5,13 @@
 // desktop and makes no window; the run's end stops it with the Wine server.
 #include <windows.h>
 
+#include <cstdio>
+
 int main() {
     ::GetDesktopWindow();
+    // The script that started it waits for this before the tests begin.
+    std::puts("ready");
+    std::fflush(stdout);
     ::Sleep(INFINITE);
     return 0;
 }
