@@ -26,13 +26,13 @@ exec 9>"$WINEPREFIX.lock"
 flock 9
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  "$loader" wineboot --init </dev/null >/dev/null 2>&1 || true
+  "$loader" wineboot --init </dev/null >/dev/null 2>&1 8>&- || true
   "$server" -w
 fi
 # A server that this call had to start also needs Wine's services (devices, network): started
 # here with no terminal and no pipe of the caller's, so that they never hold a test's output open.
-if "$server" -p </dev/null >/dev/null 2>&1; then
-  "$loader" wineboot </dev/null >/dev/null 2>&1 || true
+if "$server" -p </dev/null >/dev/null 2>&1 8>&-; then
+  "$loader" wineboot </dev/null >/dev/null 2>&1 8>&- || true
 fi
 flock -u 9
 exec 9>&-

@@ -1,13 +1,15 @@
 #pragma once
 
 // The image button's fixture: a skinned parent with one button attached the way a dialog attaches
-// its members, four one-colour state pictures, the desktop's own pointer input kept away.
+// its members, four one-colour state pictures, the desktop's own pointer input kept away and the
+// hover timer's ticks given by the tests.
 
 #include "ControlsTestSupport.h"
 #include "platform/gui/Cursor.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace controls_test {
 
@@ -45,8 +47,12 @@ protected:
         ASSERT_TRUE(parent.Create(120, 60));
         ASSERT_TRUE(button.Attach(parent, kButtonRect));
         parent.buttons.push_back(&button);
+        // The stories give the hover timer its ticks (Tick()) where they have one: a tick of its
+        // own between two steps would poll the pointer at a moment the story did not choose.
+        heldTicks.emplace(button, CLumButton::kHoverTimer);
     }
     void TearDown() override {
+        heldTicks.reset();
         button.DestroyWindow();
         parent.DestroyWindow();
     }
@@ -105,6 +111,7 @@ protected:
     SkinnedParent parent;
     TestButton button;
     Images images;
+    std::optional<gui_test::TimerHold> heldTicks;
 };
 
 } // namespace controls_test

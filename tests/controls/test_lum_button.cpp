@@ -223,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LumButtonTest, HoverTimerFindsThePointerGoneWithinAFewTicks) {
+    heldTicks.reset(); // the timer's own ticks are what this story is about
     GiveImages();
     PointerAt({10, 8});
     Send(WM_MOUSEMOVE, 0, {10, 8});

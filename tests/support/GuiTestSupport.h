@@ -65,4 +65,20 @@ void NotePointerPress();
 UINT MenuItemFlags(const CMenu& menu, UINT item, UINT flags);
 UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags);
 
+// --- Ticks the test hands over ---
+
+// While it lives, a window's timer of the given id keeps running (IsTimerRunning says so) but its
+// ticks do not arrive by themselves: the test sends WM_TIMER where its story has a tick, so no
+// tick lands between two steps however long a step takes.
+class TimerHold {
+public:
+    TimerHold(CWnd& wnd, UINT_PTR id);
+    ~TimerHold();
+    TimerHold(const TimerHold&) = delete;
+    TimerHold& operator=(const TimerHold&) = delete;
+
+private:
+    void* m_handle = nullptr;
+};
+
 } // namespace gui_test

@@ -192,6 +192,71 @@ TEST(Win32Messages, DefaultReachesTheSystemControlAndItsClickReachesTheParent) {
     EXPECT_TRUE(parent.commands.empty());
 }
 
+// The system routes no input to a disabled window, but a message sent to one reaches its control,
+// as does an accessibility client's BM_CLICK: whatever brings it, a disabled button stays still.
+TEST(Win32Messages, ADisabledButtonNeverPressesNorClicksWhateverBringsTheMessage) {
+    RecordingWnd parent;
+    ASSERT_TRUE(parent.CreatePopup());
+    WatchedButton button;
+    ASSERT_TRUE(button.Create(u"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, Rect(10, 10, 80, 24), &parent, 1234));
+    const HWND h = button.m_hWnd;
+    auto send = [h](UINT message, WPARAM wParam, LPARAM lParam = MAKEPOINTLPARAM(5, 5)) {
+        ::SendMessageW(h, message, wParam, lParam);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act; // starts with the button enabled
+    };
+    const Case cases[] = {
+        {"pointer", [&] {
+             button.EnableWindow(FALSE);
+             send(WM_LBUTTONDOWN, MK_LBUTTON);
+             send(WM_LBUTTONUP, 0);
+         }},
+        {"double click", [&] {
+             button.EnableWindow(FALSE);
+             send(WM_LBUTTONDBLCLK, MK_LBUTTON);
+             send(WM_LBUTTONUP, 0);
+         }},
+        {"Space", [&] {
+             button.EnableWindow(FALSE);
+             send(WM_KEYDOWN, VK_SPACE, 0);
+             send(WM_KEYUP, VK_SPACE, 0);
+         }},
+        {"BM_CLICK", [&] {
+             button.EnableWindow(FALSE);
+             send(BM_CLICK, 0, 0);
+         }},
+        {"pressed, then disabled, then released", [&] {
+             send(WM_LBUTTONDOWN, MK_LBUTTON);
+             button.EnableWindow(FALSE);
+             send(WM_LBUTTONUP, 0);
+         }},
+        {"Space down, then disabled, then up", [&] {
+             send(WM_KEYDOWN, VK_SPACE, 0);
+             button.EnableWindow(FALSE);
+             send(WM_KEYUP, VK_SPACE, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        parent.commands.clear();
+        button.EnableWindow(TRUE);
+        c.act();
+        Pump();
+        EXPECT_TRUE(parent.commands.empty()) << c.name;
+        EXPECT_NE(::GetCapture(), h) << c.name;
+        EXPECT_EQ(::SendMessageW(h, BM_GETSTATE, 0, 0) & BST_PUSHED, 0) << c.name;
+    }
+    // Enabled again, the same messages click.
+    button.EnableWindow(TRUE);
+    parent.commands.clear();
+    send(BM_CLICK, 0, 0);
+    send(WM_LBUTTONDOWN, MK_LBUTTON);
+    send(WM_LBUTTONUP, 0);
+    Pump();
+    EXPECT_EQ(parent.commands.size(), 2u);
+}
+
 // Windows leaves the focus nowhere when the focused window is disabled; the layer keeps it there,
 // as the other backend does, and gives it back on enabling unless it went elsewhere meanwhile.
 TEST(Win32Windows, AButtonDisabledWhileFocusedKeepsTheFocusForItsReturn) {
@@ -255,6 +320,49 @@ TEST(Win32Windows, PaintingReachesOnPaintWithTheInvalidArea) {
     EXPECT_EQ(wnd.lastPaint.right, 30);
     EXPECT_EQ(wnd.lastPaint.bottom, 40);
     EXPECT_FALSE(wnd.GetUpdateRect(&pending));
+}
+
+// A parent that paints itself one colour, and an owner-drawn child that draws nothing at all.
+class FilledWnd : public RecordingWnd {
+public:
+    static constexpr COLORREF kColour = RGB(20, 140, 220);
+
+protected:
+    void OnPaint() override {
+        CPaintDC dc(this);
+        RECT client{};
+        GetClientRect(&client);
+        dc.FillSolidRect(client, kColour);
+    }
+};
+
+class BareButton : public CButton {
+public:
+    void DrawItem(DRAWITEMSTRUCT*) override {}
+
+protected:
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+};
+
+// As on the other backend, where children are composed over their parent: a child that paints
+// before its parent's pending paint still stands on the parent's face where it draws nothing
+// (the system takes a painted child's area out of the parent's pending paint).
+TEST(Win32Windows, AChildPaintedBeforeItsParentShowsTheParentWhereItDrawsNothing) {
+    FilledWnd parent;
+    ASSERT_TRUE(parent.CreatePopup(200, 100));
+    BareButton child;
+    ASSERT_TRUE(child.Create(u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, Rect(60, 30, 40, 20), &parent, 9));
+    RECT pending{};
+    ASSERT_TRUE(parent.GetUpdateRect(&pending)); // nothing painted yet
+    child.Invalidate();
+    child.UpdateWindow();
+    parent.UpdateWindow();
+    HDC dc = ::GetDC(parent.m_hWnd);
+    const COLORREF centre = ::GetPixel(dc, Device(parent.m_hWnd, 80), Device(parent.m_hWnd, 40));
+    const COLORREF beside = ::GetPixel(dc, Device(parent.m_hWnd, 10), Device(parent.m_hWnd, 10));
+    ::ReleaseDC(parent.m_hWnd, dc);
+    EXPECT_EQ(beside, FilledWnd::kColour);
+    EXPECT_EQ(centre, FilledWnd::kColour);
 }
 
 TEST(Win32Windows, TimersFireByIdAndStop) {

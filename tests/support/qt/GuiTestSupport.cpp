@@ -3,6 +3,7 @@
 
 #include "platform/gui/CWnd.h"
 #include "platform/gui/FocusMark.h"
+#include "platform/gui/qt/WindowData.h"
 #include "platform/menu/CMenu.h"
 #include "platform/menu/qt/MenuRegistry.h"
 
@@ -10,6 +11,7 @@
 #include <QEvent>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 
@@ -101,6 +103,48 @@ UINT MenuItemFlags(const CMenu& menu, UINT item, UINT flags) {
 UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags) {
     const menu_registry::ItemRef ref = menu_registry::Locate(menu.m_hMenu, item, flags);
     return ref.menu ? ref.item()->itemData : 0;
+}
+
+// --- Ticks the test hands over ---
+
+namespace {
+
+// A layer timer is a QTimer of the window's, which sends WM_TIMER when its own timer event comes:
+// for a held one, that event is dropped. The test's own WM_TIMER is sent and never is an event.
+class HeldTimerFilter : public QObject {
+public:
+    HeldTimerFilter(HWND window, UINT_PTR id) : m_window(window), m_id(id) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Timer) {
+            return false;
+        }
+        const WindowData* data = WindowData::Lookup(m_window);
+        if (!data) {
+            return false;
+        }
+        const auto timer = data->timers.find(m_id);
+        return timer != data->timers.end() && static_cast<QObject*>(timer->second) == watched;
+    }
+
+private:
+    HWND m_window;
+    UINT_PTR m_id;
+};
+
+} // namespace
+
+TimerHold::TimerHold(CWnd& wnd, UINT_PTR id) {
+    auto* filter = new HeldTimerFilter(wnd.m_hWnd, id);
+    QCoreApplication::instance()->installEventFilter(filter);
+    m_handle = filter;
+}
+
+TimerHold::~TimerHold() {
+    auto* filter = static_cast<HeldTimerFilter*>(m_handle);
+    QCoreApplication::instance()->removeEventFilter(filter);
+    delete filter;
 }
 
 } // namespace gui_test

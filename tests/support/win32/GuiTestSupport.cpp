@@ -141,4 +141,46 @@ UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags) {
     return ItemInfo(menu, item, flags, &info) ? info.dwItemData : 0;
 }
 
+// --- Ticks the test hands over ---
+
+namespace {
+
+struct HeldTimer {
+    const TimerHold* hold;
+    HWND window;
+    UINT_PTR id;
+};
+
+// The timers held on this thread; the system's ticks for them become WM_NULL before they are
+// dispatched, as the pointer shield does with pointer messages. The test's own WM_TIMER is sent
+// and never passes the hook.
+thread_local std::vector<HeldTimer> t_heldTimers;
+
+LRESULT CALLBACK DropHeldTicks(int code, WPARAM removing, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removing == PM_REMOVE && msg->message == WM_TIMER) {
+        for (const HeldTimer& held : t_heldTimers) {
+            if (held.window == msg->hwnd && held.id == msg->wParam) {
+                msg->message = WM_NULL;
+                break;
+            }
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, removing, lParam);
+}
+
+} // namespace
+
+TimerHold::TimerHold(CWnd& wnd, UINT_PTR id)
+    : m_handle(::SetWindowsHookExW(WH_GETMESSAGE, &DropHeldTicks, nullptr, ::GetCurrentThreadId())) {
+    t_heldTimers.push_back({this, wnd.GetSafeHwnd(), id});
+}
+
+TimerHold::~TimerHold() {
+    std::erase_if(t_heldTimers, [this](const HeldTimer& held) { return held.hold == this; });
+    if (m_handle) {
+        ::UnhookWindowsHookEx(static_cast<HHOOK>(m_handle));
+    }
+}
+
 } // namespace gui_test

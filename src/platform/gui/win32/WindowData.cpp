@@ -55,6 +55,74 @@ bool IsOwnDialog(HWND handle) {
     return ::lstrcmpW(name, kDialogClass) == 0;
 }
 
+bool IsSystemButton(HWND handle) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(handle, name, 16);
+    return ::lstrcmpiW(name, L"BUTTON") == 0;
+}
+
+// The system routes no pointer press and no key to a disabled window, but a message sent to one
+// still reaches its control's own procedure, which would press and click all the same (so would
+// an accessibility client's BM_CLICK). A disabled control never acts, whatever brings the
+// message: a press is not taken, and a press begun before the control was disabled ends without
+// its click. True when the message is dealt with here.
+bool KeepDisabledControlStill(HWND handle, WNDPROC control, UINT message, WPARAM wParam) {
+    if (::IsWindowEnabled(handle)) {
+        return false;
+    }
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case BM_CLICK:
+        return true;
+    case WM_LBUTTONUP:
+        if (::GetCapture() == handle) {
+            ::ReleaseCapture(); // the control hears WM_CAPTURECHANGED and lets go without a click
+        }
+        return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (wParam != VK_SPACE) {
+            return false;
+        }
+        if (!IsSystemButton(handle)) {
+            return false;
+        }
+        if (message == WM_KEYUP) {
+            ::CallWindowProcW(control, handle, BM_SETSTATE, FALSE, 0); // let go of a Space begun before
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A child draws over its parent's face, as on the other backend, which composes children over
+// their parent. When a child paints while its parent has still to paint the part beneath it, the
+// parent paints first: the system takes what the child paints out of the parent's pending paint,
+// so whatever the child leaves undrawn (a button without pictures) would otherwise show a surface
+// that nobody ever painted.
+void PaintParentFirst(HWND child) {
+    if ((::GetWindowLongW(child, GWL_STYLE) & WS_CHILD) == 0) {
+        return;
+    }
+    HWND parent = ::GetParent(child);
+    if (!parent || (::GetWindowLongW(parent, GWL_STYLE) & WS_CLIPCHILDREN) != 0 ||
+        !::GetUpdateRect(parent, nullptr, FALSE)) {
+        return;
+    }
+    RECT place{};
+    ::GetWindowRect(child, &place);
+    ::MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&place), 2);
+    HRGN pending = ::CreateRectRgn(0, 0, 0, 0);
+    if (pending && ::GetUpdateRgn(parent, pending, FALSE) > NULLREGION && ::RectInRegion(pending, &place)) {
+        ::RedrawWindow(parent, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
+    }
+    if (pending) {
+        ::DeleteObject(pending);
+    }
+}
+
 } // namespace
 
 HWND WindowData::s_focusKept = nullptr;
@@ -202,6 +270,9 @@ void WindowData::FollowDpi(HWND handle, UINT dpi, const RECT& suggested) {
 LRESULT WindowData::CallDefault(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowData* data = Lookup(handle);
     if (data && data->originalProc) {
+        if (KeepDisabledControlStill(handle, data->originalProc, message, wParam)) {
+            return 0;
+        }
         return ::CallWindowProcW(data->originalProc, handle, message, wParam, lParam);
     }
     // The system's controls keep their font; the plain and dialog classes keep it here.
@@ -307,6 +378,9 @@ LRESULT WindowData::Route(HWND handle, UINT message, WPARAM wParam, LPARAM lPara
         ::KillTimer(handle, kLeaveWatchTimer);
         data->leavePending = false;
         return wnd->Dispatch(WM_MOUSELEAVE, 0, 0);
+    case WM_PAINT:
+        PaintParentFirst(handle);
+        break;
     case WM_GETOBJECT: {
         LRESULT answer = 0;
         if (AnswerAccessibleObject(handle, wParam, lParam, &answer)) {
