@@ -31,9 +31,10 @@ void RunMessagesFor(std::chrono::milliseconds duration) {
     }
 }
 
-Picture GrabWindow(CWnd& wnd) {
-    QCoreApplication::processEvents();
-    const QImage image = wnd.Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+namespace {
+
+Picture PictureOf(const QImage& shown) {
+    const QImage image = shown.convertToFormat(QImage::Format_ARGB32);
     Picture picture;
     picture.width = image.width();
     picture.height = image.height();
@@ -46,6 +47,13 @@ Picture GrabWindow(CWnd& wnd) {
         }
     }
     return picture;
+}
+
+} // namespace
+
+Picture GrabWindow(CWnd& wnd) {
+    QCoreApplication::processEvents();
+    return PictureOf(wnd.Widget()->grab().toImage());
 }
 
 namespace {
@@ -118,22 +126,6 @@ UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags) {
 namespace gui_test {
 
 namespace {
-
-Picture PictureOf(const QImage& shown) {
-    const QImage image = shown.convertToFormat(QImage::Format_ARGB32);
-    Picture picture;
-    picture.width = image.width();
-    picture.height = image.height();
-    picture.pixels.reserve(static_cast<std::size_t>(image.width() * image.height()));
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb rgb = image.pixel(x, y);
-            picture.pixels.push_back(RGB(static_cast<BYTE>(qRed(rgb)), static_cast<BYTE>(qGreen(rgb)),
-                                         static_cast<BYTE>(qBlue(rgb))));
-        }
-    }
-    return picture;
-}
 
 // The palette's place of each COLOR_* role, as the layer's GetSysColor reads it.
 struct PaletteRole {

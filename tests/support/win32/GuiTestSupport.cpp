@@ -36,6 +36,43 @@ void RunMessagesFor(std::chrono::milliseconds duration) {
     }
 }
 
+namespace {
+
+// What a device context shows in its top left width x height pixels.
+Picture PixelsOf(HDC shown, int width, int height) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    if (width <= 0 || height <= 0) {
+        return picture;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(shown, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = ::CreateCompatibleDC(shown);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, shown, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* row = static_cast<const std::uint32_t*>(bits);
+    picture.pixels.reserve(static_cast<std::size_t>(width * height));
+    for (int i = 0; i < width * height; ++i) {
+        const std::uint32_t bgra = row[i];
+        picture.pixels.push_back(RGB(static_cast<BYTE>(bgra >> 16), static_cast<BYTE>(bgra >> 8), static_cast<BYTE>(bgra)));
+    }
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(bitmap);
+    return picture;
+}
+
+} // namespace
+
 Picture GrabWindow(CWnd& wnd) {
     HWND hwnd = wnd.GetSafeHwnd();
     // Whatever is waiting to be painted, the children's too, is painted first.
@@ -43,36 +80,9 @@ Picture GrabWindow(CWnd& wnd) {
     RunPendingMessages();
     RECT client{};
     ::GetClientRect(hwnd, &client);
-    Picture picture;
-    picture.width = client.right;
-    picture.height = client.bottom;
-    if (picture.width <= 0 || picture.height <= 0) {
-        return picture;
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height; // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = ::GetDC(hwnd);
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
     // The window's device context reads what the window shows, its children included.
-    ::BitBlt(memory, 0, 0, picture.width, picture.height, screen, 0, 0, SRCCOPY);
-    ::GdiFlush();
-    const auto* row = static_cast<const std::uint32_t*>(bits);
-    picture.pixels.reserve(static_cast<std::size_t>(picture.width * picture.height));
-    for (int i = 0; i < picture.width * picture.height; ++i) {
-        const std::uint32_t bgra = row[i];
-        picture.pixels.push_back(RGB(static_cast<BYTE>(bgra >> 16), static_cast<BYTE>(bgra >> 8), static_cast<BYTE>(bgra)));
-    }
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::DeleteObject(bitmap);
+    HDC screen = ::GetDC(hwnd);
+    Picture picture = PixelsOf(screen, client.right, client.bottom);
     ::ReleaseDC(hwnd, screen);
     return picture;
 }
@@ -223,6 +233,9 @@ public:
         m_menu = reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0));
     }
 
+    // The window is visible before its items are drawn; once the tracking's loop runs, they are.
+    void WaitUntilDrawn() { Deliver({}); }
+
     HMENU Menu() const override { return m_menu; }
     bool IsOpen() const override { return ::IsWindow(m_window) && ::IsWindowVisible(m_window); }
     std::vector<RECT> ItemRects() const override {
@@ -241,36 +254,8 @@ public:
     Picture Shot() const override {
         RECT frame{};
         ::GetWindowRect(m_window, &frame);
-        Picture picture;
-        picture.width = frame.right - frame.left;
-        picture.height = frame.bottom - frame.top;
-        if (picture.width <= 0 || picture.height <= 0) {
-            return picture;
-        }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = picture.width;
-        info.bmiHeader.biHeight = -picture.height; // top row first
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
         HDC shown = ::GetWindowDC(m_window);
-        HBITMAP bitmap = ::CreateDIBSection(shown, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HDC memory = ::CreateCompatibleDC(shown);
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        ::BitBlt(memory, 0, 0, picture.width, picture.height, shown, 0, 0, SRCCOPY);
-        ::GdiFlush();
-        const auto* pixels = static_cast<const std::uint32_t*>(bits);
-        picture.pixels.reserve(static_cast<std::size_t>(picture.width * picture.height));
-        for (int i = 0; i < picture.width * picture.height; ++i) {
-            const std::uint32_t bgra = pixels[i];
-            picture.pixels.push_back(
-                RGB(static_cast<BYTE>(bgra >> 16), static_cast<BYTE>(bgra >> 8), static_cast<BYTE>(bgra)));
-        }
-        ::SelectObject(memory, old);
-        ::DeleteDC(memory);
-        ::DeleteObject(bitmap);
+        Picture picture = PixelsOf(shown, frame.right - frame.left, frame.bottom - frame.top);
         ::ReleaseDC(m_window, shown);
         return picture;
     }
@@ -342,6 +327,7 @@ void WithOpenPopup(const std::function<void()>& open, const std::function<void(O
             return;
         }
         Win32OpenPopup popup(window);
+        popup.WaitUntilDrawn();
         step(popup);
         popup.PressKey(VK_ESCAPE);
     });
