@@ -72,6 +72,7 @@ UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags);
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -151,8 +152,10 @@ public:
     bool AnyCall() const;
 
 private:
-    struct Files;
-    std::unique_ptr<Files> m_files;
+    // Where a call is recorded, as this process reaches it; a record being written ends in ".part".
+    std::filesystem::path m_log;
+    struct Setup;
+    std::unique_ptr<Setup> m_setup;
 };
 
 } // namespace gui_test

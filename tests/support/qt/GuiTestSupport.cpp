@@ -268,27 +268,24 @@ std::optional<int> TakeQuitRequest() {
 
 // The desktop's handler for addresses
 
-#include <filesystem>
 #include <fstream>
-#include <thread>
 #include <unistd.h>
 
 namespace gui_test {
 
 // A fake "xdg-open" in a directory of its own, put first in PATH; it writes a call's record beside
 // itself and renames it when complete.
-struct FakeOpener::Files {
+struct FakeOpener::Setup {
     std::filesystem::path dir;
-    std::filesystem::path log;
     std::string oldPath;
 };
 
-FakeOpener::FakeOpener() : m_files(std::make_unique<Files>()) {
+FakeOpener::FakeOpener() : m_setup(std::make_unique<Setup>()) {
     char pattern[] = "/tmp/quellmark-opener-XXXXXX";
-    m_files->dir = ::mkdtemp(pattern);
-    m_files->log = m_files->dir / "opened.log";
-    const std::string log = m_files->log.string();
-    const auto script = m_files->dir / "xdg-open";
+    m_setup->dir = ::mkdtemp(pattern);
+    m_log = m_setup->dir / "opened.log";
+    const std::string log = m_log.string();
+    const auto script = m_setup->dir / "xdg-open";
     {
         std::ofstream out(script);
         out << "#!/bin/sh\n"
@@ -298,31 +295,14 @@ FakeOpener::FakeOpener() : m_files(std::make_unique<Files>()) {
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
-    m_files->oldPath = path ? path : "";
-    ::setenv("PATH", (m_files->dir.string() + ":" + m_files->oldPath).c_str(), 1);
+    m_setup->oldPath = path ? path : "";
+    ::setenv("PATH", (m_setup->dir.string() + ":" + m_setup->oldPath).c_str(), 1);
 }
 
 FakeOpener::~FakeOpener() {
-    ::setenv("PATH", m_files->oldPath.c_str(), 1);
+    ::setenv("PATH", m_setup->oldPath.c_str(), 1);
     std::error_code ignored;
-    std::filesystem::remove_all(m_files->dir, ignored);
-}
-
-std::vector<std::string> FakeOpener::WaitForCall(std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!std::filesystem::exists(m_files->log) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::vector<std::string> args;
-    std::ifstream in(m_files->log);
-    for (std::string line; std::getline(in, line);) {
-        args.push_back(line);
-    }
-    return args;
-}
-
-bool FakeOpener::AnyCall() const {
-    return std::filesystem::exists(m_files->log) || std::filesystem::exists(m_files->log.string() + ".part");
+    std::filesystem::remove_all(m_setup->dir, ignored);
 }
 
 } // namespace gui_test

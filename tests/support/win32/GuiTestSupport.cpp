@@ -351,49 +351,27 @@ std::optional<int> TakeQuitRequest() {
 
 // The desktop's handler for addresses
 
-#include <fstream>
-
 namespace gui_test {
 
 // Wine hands an address to xdg-open, a mail address to xdg-email, both looked up in the PATH the
 // test started with (Wine takes PATH from the Unix side, not from this process): the fakes there
 // (fake-opener.in) write to one file of the build tree, which this process reaches through Wine's
 // drive for the Unix file system.
-struct FakeOpener::Files {
-    std::string log;
-    std::string part;
-};
+struct FakeOpener::Setup {};
 
-FakeOpener::FakeOpener() : m_files(std::make_unique<Files>()) {
-    m_files->log = std::string("Z:") + QUELLMARK_FAKE_OPENER_LOG;
-    std::replace(m_files->log.begin(), m_files->log.end(), '/', '\\');
-    m_files->part = m_files->log + ".part";
-    ::DeleteFileA(m_files->log.c_str());
-    ::DeleteFileA(m_files->part.c_str());
+FakeOpener::FakeOpener() {
+    std::string log = std::string("Z:") + QUELLMARK_FAKE_OPENER_LOG;
+    std::replace(log.begin(), log.end(), '/', '\\');
+    m_log = log;
+    std::error_code ignored;
+    std::filesystem::remove(m_log, ignored);
+    std::filesystem::remove(log + ".part", ignored);
 }
 
 FakeOpener::~FakeOpener() {
-    ::DeleteFileA(m_files->log.c_str());
-    ::DeleteFileA(m_files->part.c_str());
-}
-
-std::vector<std::string> FakeOpener::WaitForCall(std::chrono::milliseconds timeout) const {
-    const ULONGLONG until = ::GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
-    while (::GetFileAttributesA(m_files->log.c_str()) == INVALID_FILE_ATTRIBUTES &&
-           ::GetTickCount64() < until) {
-        ::Sleep(20);
-    }
-    std::vector<std::string> args;
-    std::ifstream in(m_files->log);
-    for (std::string line; std::getline(in, line);) {
-        args.push_back(line);
-    }
-    return args;
-}
-
-bool FakeOpener::AnyCall() const {
-    return ::GetFileAttributesA(m_files->log.c_str()) != INVALID_FILE_ATTRIBUTES ||
-           ::GetFileAttributesA(m_files->part.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::error_code ignored;
+    std::filesystem::remove(m_log, ignored);
+    std::filesystem::remove(m_log.string() + ".part", ignored);
 }
 
 } // namespace gui_test
