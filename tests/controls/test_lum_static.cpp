@@ -1,13 +1,14 @@
 // The label on the offscreen desktop: setters, painting, layout flags, blinking and clicks.
 #include "ControlsTestSupport.h"
-#include "FakeOpener.h"
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "ui/controls/LabelLayout.h"
 
-#include <QApplication>
-#include <QPalette>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <thread>
 
 namespace {
 
@@ -28,6 +29,15 @@ public:
     }
     void Attach() { PreSubclassWindow(); }
 };
+
+// A font's face name (its units are wchar_t on Windows).
+std::u16string FaceName(const LOGFONT& font) {
+    std::u16string name;
+    for (std::size_t i = 0; i < std::size(font.lfFaceName) && font.lfFaceName[i] != 0; ++i) {
+        name.push_back(static_cast<char16_t>(font.lfFaceName[i]));
+    }
+    return name;
+}
 
 // Where a label's painting differs from the skin under it.
 struct InkBox {
@@ -119,7 +129,7 @@ TEST_F(LumStaticTest, AttachingWithoutAFontTakesTheSystemFont) {
     LOGFONT system{};
     ASSERT_TRUE(CFont::FromStock(SYSTEM_FONT)->GetLogFont(&system));
     EXPECT_EQ(label.GetFontDescription().lfHeight, system.lfHeight);
-    EXPECT_EQ(std::u16string(label.GetFontDescription().lfFaceName), std::u16string(system.lfFaceName));
+    EXPECT_EQ(FaceName(label.GetFontDescription()), FaceName(system));
 }
 
 TEST_F(LumStaticTest, AttachingTakesTheControlsOwnFont) {
@@ -134,7 +144,7 @@ TEST_F(LumStaticTest, AttachingTakesTheControlsOwnFont) {
     label.Attach(); // what subclassing by a dialog does next
     EXPECT_EQ(label.GetFontDescription().lfHeight, -21);
     EXPECT_EQ(label.GetFontDescription().lfItalic, 1);
-    EXPECT_EQ(std::u16string(label.GetFontDescription().lfFaceName), u"Liberation Serif");
+    EXPECT_EQ(FaceName(label.GetFontDescription()), u"Liberation Serif");
 }
 
 TEST_F(LumStaticTest, CaptionOnlyOnceTheWindowExists) {
@@ -149,12 +159,12 @@ TEST_F(LumStaticTest, FaceNamesAreCutAt31Characters) {
     Attach(SS_LEFT, u"x");
     const std::u16string longName(40, u'F');
     label.SetFaceName(longName, 0);
-    EXPECT_EQ(std::u16string(label.GetFontDescription().lfFaceName), longName.substr(0, 31));
+    EXPECT_EQ(FaceName(label.GetFontDescription()), longName.substr(0, 31));
     // A pair of surrogates is never cut in half.
     std::u16string withPair(30, u'a');
     withPair += u"\U0001F600tail";
     label.SetFaceName(withPair, 2);
-    EXPECT_EQ(std::u16string(label.GetFontDescription().lfFaceName), std::u16string(30, u'a'));
+    EXPECT_EQ(FaceName(label.GetFontDescription()), std::u16string(30, u'a'));
     EXPECT_EQ(label.GetFontDescription().lfCharSet, 2);
 }
 
@@ -210,19 +220,14 @@ TEST_F(LumStaticTest, OpaqueModeFillsWithDefaultOrOwnColour) {
 TEST_F(LumStaticTest, SystemColourChangeRebuildsTheDefaultFill) {
     Attach(SS_LEFT, u"");
     label.SetTransparentMode(false);
-    const QPalette saved = QApplication::palette();
-    QPalette changed = saved;
-    for (auto role : {QPalette::Button, QPalette::Window}) {
-        changed.setColor(role, QColor(10, 200, 30));
-    }
-    QApplication::setPalette(changed);
+    gui_test::DesktopColours colours;
+    colours.Set({{COLOR_BTNFACE, RGB(10, 200, 30)}});
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     ASSERT_EQ(face, RGB(10, 200, 30));
     // The desktop tells every window of the change; the label answers with a new default fill.
-    QCoreApplication::processEvents();
+    gui_test::RunPendingMessages();
     label.SendMessage(WM_SYSCOLORCHANGE);
     EXPECT_EQ(LabelPixel(5, 5), face);
-    QApplication::setPalette(saved);
 }
 
 struct LayoutCase {
@@ -232,6 +237,10 @@ struct LayoutCase {
     // Expected position of the ink in the 160 x 40 label.
     bool nearLeft, nearRight, centredH, centredV, twoLines;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LabelLayoutFlags : public LumStaticTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -317,6 +326,8 @@ TEST_F(LumStaticTest, TextBlinkVanishesIntoTheFill) {
     Attach(SS_LEFT, u"MMMM");
     label.SetTransparentMode(false).SetFill(RGB(0, 0, 120)).SetCaptionBlink(true);
     EXPECT_TRUE(label.IsTimerRunning(CLumStatic::kBlinkTimer));
+    // Starting to blink paints nothing by itself; the phase shows at the label's next paint.
+    label.Invalidate(TRUE);
     const bool visibleByPhase[] = {false, true, false, true};
     for (bool visible : visibleByPhase) {
         EXPECT_EQ(CountColour(kInk) > 10, visible) << "phase " << label.GetBlinkPhase();
@@ -383,17 +394,23 @@ struct ClickCase {
     const char* name;
     int link; // 0 none, 1 web, 2 mailto
     DWORD notifyParent;
+    std::u16string_view text;
     std::u16string_view target;
     std::vector<std::string> opened; // empty: nothing opened
     bool notified;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LabelClick : public LumStaticTest, public ::testing::WithParamInterface<ClickCase> {};
 
+// The texts are addresses the desktop hands on as they are (a path after the host, no spaces).
 TEST_P(LabelClick, OpensOrNotifies) {
     const auto& c = GetParam();
-    FakeOpener opener;
-    Attach(SS_LEFT, u"Office Adapter");
+    gui_test::FakeOpener opener;
+    Attach(SS_LEFT, c.text);
     if (c.link == 1) {
         label.SetWebLink(true, c.notifyParent);
     } else if (c.link == 2) {
@@ -403,7 +420,8 @@ TEST_P(LabelClick, OpensOrNotifies) {
     EXPECT_EQ((label.GetStyle() & SS_NOTIFY) != 0, c.link != 0);
     label.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKEPOINTLPARAM(3, 3));
     if (c.opened.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The desktop starts its handler in its own time (under Wine, a second or so).
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         EXPECT_FALSE(opener.AnyCall());
     } else {
         auto expected = c.opened;
@@ -411,22 +429,26 @@ TEST_P(LabelClick, OpensOrNotifies) {
         EXPECT_EQ(opener.WaitForCall(), expected);
     }
     ASSERT_EQ(parent.Count(WM_NOTIFY), c.notified ? 1 : 0);
-    if (c.notified) {
-        const Received& r = parent.received.back();
-        EXPECT_EQ(r.wParam, kLabelId);
-        EXPECT_EQ(r.notifyCode, 0x8200u);
+    // (Windows' own static control also tells its parent of the click, as a command.)
+    for (const Received& r : parent.received) {
+        if (r.message == WM_NOTIFY) {
+            EXPECT_EQ(r.wParam, kLabelId);
+            EXPECT_EQ(r.notifyCode, 0x8200u);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Links, LabelClick,
     ::testing::Values(
-        ClickCase{"WebOpensTheText", 1, 0, u"", {"Office Adapter"}, false},
-        ClickCase{"WebOpensTheTarget", 1, 0, u"http://192.168.0.7", {"http://192.168.0.7"}, false},
-        ClickCase{"MailtoOpensMailtoText", 2, 0, u"http://ignored", {"mailto:Office Adapter"}, false},
-        ClickCase{"NotifyParentOpensNothing", 1, 1, u"http://x", {}, true},
-        ClickCase{"MailtoNotifyOpensNothing", 2, 7, u"", {}, true},
-        ClickCase{"NoLinkDoesNothing", 0, 0, u"http://x", {}, false}),
+        ClickCase{"WebOpensTheText", 1, 0, u"http://192.168.0.9/setup", u"", {"http://192.168.0.9/setup"}, false},
+        ClickCase{"WebOpensTheTarget", 1, 0, u"Office Adapter", u"http://192.168.0.7/index.html",
+                  {"http://192.168.0.7/index.html"}, false},
+        ClickCase{"MailtoOpensMailtoText", 2, 0, u"admin@example.com", u"http://ignored",
+                  {"mailto:admin@example.com"}, false},
+        ClickCase{"NotifyParentOpensNothing", 1, 1, u"Office Adapter", u"http://x", {}, true},
+        ClickCase{"MailtoNotifyOpensNothing", 2, 7, u"Office Adapter", u"", {}, true},
+        ClickCase{"NoLinkDoesNothing", 0, 0, u"Office Adapter", u"http://x", {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LumStaticTest, LinkOffRemovesTheNotifyStyle) {

@@ -1,10 +1,14 @@
 // Opening addresses with the desktop's default handler.
-#include "FakeOpener.h"
+#include "GuiTestSupport.h"
 #include "platform/shell/Shell.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
+
+using gui_test::FakeOpener;
 
 TEST(ShellExecute, HandsTheAddressOverAsOneArgument) {
     struct Case {

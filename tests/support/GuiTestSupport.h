@@ -82,3 +82,96 @@ private:
 };
 
 } // namespace gui_test
+
+// Desktop colours and popup menus
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace gui_test {
+
+// Sets the desktop's colours of COLOR_* roles while it lives and gives back the ones it found when
+// it goes, also when a test fails: under Wine they are the colours of the whole session. The
+// windows hear of a change as the desktop tells them (top-level windows get WM_SYSCOLORCHANGE).
+class DesktopColours {
+public:
+    DesktopColours();
+    ~DesktopColours();
+    DesktopColours(const DesktopColours&) = delete;
+    DesktopColours& operator=(const DesktopColours&) = delete;
+
+    struct Role {
+        int index; // COLOR_*
+        COLORREF colour;
+    };
+    void Set(std::initializer_list<Role> roles);
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
+};
+
+// A tracked popup menu while it is open, seen and used as a user would: where its items are and
+// what it shows (in the popup window's own pixels, its frame included), which item is lit, keys
+// and the pointer on it. Each input returns once the popup has dealt with it.
+class OpenPopup {
+public:
+    virtual ~OpenPopup() = default;
+    virtual HMENU Menu() const = 0;
+    virtual bool IsOpen() const = 0;
+    // One rectangle per item, separators included, in menu order.
+    virtual std::vector<RECT> ItemRects() const = 0;
+    virtual Picture Shot() const = 0;
+    // The lit item's position; -1 when none is.
+    virtual int HotItem() const = 0;
+    // VK_DOWN, VK_UP, VK_HOME, VK_END, VK_RETURN or VK_ESCAPE.
+    virtual void PressKey(UINT virtualKey) = 0;
+    // Points in the popup's pixels, as ItemRects gives them.
+    virtual void MovePointerTo(POINT at) = 0;
+    virtual void ReleaseRightButtonAt(POINT at) = 0;
+    virtual void PressLeftButtonAt(POINT at) = 0;
+};
+
+// Runs open, which tracks a popup menu, and step from inside the tracking once the popup is on
+// screen; returns when both are done. A popup that step leaves open is closed with Escape.
+void WithOpenPopup(const std::function<void()>& open, const std::function<void(OpenPopup&)>& step);
+
+// A colour's brightness as the eye weighs it (0 black, 255 white), for counting a text's ink.
+inline int Gray(COLORREF colour) {
+    return (GetRValue(colour) * 11 + GetGValue(colour) * 16 + GetBValue(colour) * 5) / 32;
+}
+
+// The exit code of a quit request (PostQuitMessage) waiting for this thread's loop, taken back so
+// that it ends nothing; none when no request waits.
+std::optional<int> TakeQuitRequest();
+
+// The desktop's handler for addresses
+
+// While it lives, the desktop's handler for addresses (and for mail addresses, where the desktop
+// has one of its own) is a fake that records each call: its arguments one a line, then "--end--".
+// Under Wine the fake is the one first in PATH when the test started (see tests/support); calls
+// there are recorded in one file, so the tests that use it run one at a time.
+class FakeOpener {
+public:
+    FakeOpener();
+    ~FakeOpener();
+    FakeOpener(const FakeOpener&) = delete;
+    FakeOpener& operator=(const FakeOpener&) = delete;
+
+    // The arguments of the first call, waiting up to `timeout` for it; empty when none came.
+    std::vector<std::string> WaitForCall(std::chrono::milliseconds timeout = std::chrono::seconds(15)) const;
+    // Whether a call has started to be recorded (for "nothing was opened" after a wait).
+    bool AnyCall() const;
+
+private:
+    // Where a call is recorded, as this process reaches it; a record being written ends in ".part".
+    std::filesystem::path m_log;
+    struct Setup;
+    std::unique_ptr<Setup> m_setup;
+};
+
+} // namespace gui_test

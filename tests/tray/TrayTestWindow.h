@@ -3,6 +3,7 @@
 // A top-level window standing in for the main window: it answers the tray's callback message and
 // commands through the tray functions and records what reached it.
 
+#include "GuiTestSupport.h"
 #include "platform/gui/CWnd.h"
 #include "resources/ResourceIds.h"
 #include "ui/main_window/MainWindowMessages.h"
@@ -10,8 +11,7 @@
 #include "ui/tray/TrayCommandTarget.h"
 #include "ui/tray/TrayCommands.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <chrono>
 #include <vector>
 
 struct ReceivedMessage {
@@ -63,9 +63,5 @@ protected:
 
 // Lets the queue deliver what was posted.
 inline void ProcessPostedMessages() {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 50) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    gui_test::RunMessagesFor(std::chrono::milliseconds(50));
 }

@@ -5,8 +5,6 @@
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/SystemMetrics.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,14 +27,12 @@ std::vector<std::uint8_t> LookTemplate() {
 class GxMenuLook : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_savedPalette = QApplication::palette();
         m_savedDistinct = GxMenu::FlatStyleDistinctFace;
         m_savedSame = GxMenu::FlatStyleSameFace;
         GxMenu::FlatStyleDistinctFace = 1;
         GxMenu::FlatStyleSameFace = 1;
     }
     void TearDown() override {
-        QApplication::setPalette(m_savedPalette);
         GxMenu::FlatStyleDistinctFace = m_savedDistinct;
         GxMenu::FlatStyleSameFace = m_savedSame;
         DisplayDevice::SetPaletteDeviceForTesting(false);
@@ -44,17 +40,14 @@ protected:
     }
 
     // face: COLOR_3DFACE, menu: COLOR_MENU.
-    static void SetColours(COLORREF face, COLORREF menu) {
-        QPalette palette = QApplication::palette();
-        const auto q = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
-        palette.setColor(QPalette::Button, q(face));
-        palette.setColor(QPalette::Window, q(menu));
-        palette.setColor(QPalette::Highlight, q(kHighlight));
-        palette.setColor(QPalette::WindowText, q(kText));
-        QApplication::setPalette(palette);
+    void SetColours(COLORREF face, COLORREF menu) {
+        m_colours.Set({{COLOR_3DFACE, face},
+                       {COLOR_MENU, menu},
+                       {COLOR_HIGHLIGHT, kHighlight},
+                       {COLOR_MENUTEXT, kText}});
     }
 
-    PopupCapture Open(const std::vector<int>& keys) {
+    PopupCapture Open(const std::vector<UINT>& keys) {
         EXPECT_TRUE(m_menu.LoadMenuIndirect(LookTemplate()));
         return TrackAndCapture(*m_menu.GetSubMenu(0), keys);
     }
@@ -62,7 +55,7 @@ protected:
     GxMenu m_menu;
 
 private:
-    QPalette m_savedPalette;
+    gui_test::DesktopColours m_colours;
     int m_savedDistinct = 1;
     int m_savedSame = 0;
 };
@@ -110,15 +103,15 @@ TEST_F(GxMenuLook, ItemWidthIsTheTextAndTwoIconCells) {
 TEST_F(GxMenuLook, FlatLookWithEqualColoursHasAWhiteBackgroundAndALighterStrip) {
     const COLORREF face = RGB(212, 208, 200);
     SetColours(face, face);
-    const PopupCapture capture = Open({Qt::Key_Down});
+    const PopupCapture capture = Open({VK_DOWN});
     ASSERT_EQ(capture.shots.size(), 2u);
-    const QImage& idle = capture.shots[0];
+    const gui_test::Picture& idle = capture.shots[0];
     const RECT open = capture.itemRects[0];
     EXPECT_EQ(PixelAt(idle, open.left + 10, open.top + 3), GxMenu::LightenColor(0.35, face)); // strip
     EXPECT_EQ(PixelAt(idle, open.right - 3, open.top + 3), kWhite);                           // background
     EXPECT_EQ(PixelAt(idle, open.left + 21, open.top + 3), kWhite); // the strip is icon cell + 5 wide
     // Selected: the whole item filled 85 % towards white from the highlight and framed with it.
-    const QImage& selected = capture.shots[1];
+    const gui_test::Picture& selected = capture.shots[1];
     EXPECT_EQ(PixelAt(selected, open.left, open.top), kHighlight);
     EXPECT_EQ(PixelAt(selected, open.right - 1, open.bottom - 1), kHighlight);
     EXPECT_EQ(PixelAt(selected, open.left + 10, open.top + 3), GxMenu::LightenColor(0.85, kHighlight));
@@ -134,7 +127,7 @@ TEST_F(GxMenuLook, FlatLookWithDistinctColoursKeepsThem) {
     const COLORREF face = RGB(200, 200, 200);
     const COLORREF menu = RGB(240, 240, 240);
     SetColours(face, menu);
-    const PopupCapture capture = Open({Qt::Key_Down});
+    const PopupCapture capture = Open({VK_DOWN});
     const RECT open = capture.itemRects[0];
     EXPECT_EQ(PixelAt(capture.shots[0], open.left + 10, open.top + 3), face);
     EXPECT_EQ(PixelAt(capture.shots[0], open.right - 3, open.top + 3), menu);
@@ -145,7 +138,7 @@ TEST_F(GxMenuLook, CheckedItemsShowATickOrADotAndGrayedOnesNeverLookSelected) {
     const COLORREF face = RGB(212, 208, 200);
     SetColours(face, face);
     // Down to "Open", "Checked", "Grayed": the grayed item is hot but must not look it.
-    const PopupCapture tick = Open({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    const PopupCapture tick = Open({VK_DOWN, VK_DOWN, VK_DOWN});
     ASSERT_EQ(tick.shots.size(), 4u);
     const RECT checked = tick.itemRects[2];
     // Cell (left + 2, top + 2) framed with the highlight, filled 85 % lighter; glyph at cell + (5, 4).
@@ -176,7 +169,7 @@ TEST_F(GxMenuLook, PaletteDevicesGetTheClassicLookWhateverTheSwitches) {
     const COLORREF face = RGB(212, 208, 200);
     SetColours(face, face);
     DisplayDevice::SetPaletteDeviceForTesting(true);
-    const PopupCapture capture = Open({Qt::Key_Down});
+    const PopupCapture capture = Open({VK_DOWN});
     const RECT open = capture.itemRects[0];
     // No strip, no white: the face colour under the whole item; selected, a solid highlight bar.
     EXPECT_EQ(PixelAt(capture.shots[0], open.left + 10, open.top + 3), face);

@@ -1,6 +1,7 @@
 // A platform menu tracked as a popup: keys walk its items and choose, one popup at a time.
 #include "PopupCapture.h"
 #include "platform/menu/CMenu.h"
+#include "platform/menu/qt/PopupMenuWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,12 @@ TEST(PopupTracking, KeysWalkTheItemsAndChoose) {
     popup.AppendMenu(MF_STRING | MF_GRAYED, 4, UINT_PTR{0});
 
     // Down skips the separator; Up from the first item goes round to the last.
-    EXPECT_EQ(TrackAndCapture(popup, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}).command, 3u);
-    EXPECT_EQ(TrackAndCapture(popup, {Qt::Key_Home, Qt::Key_Up, Qt::Key_Up, Qt::Key_Return}).command, 3u);
+    EXPECT_EQ(TrackAndCapture(popup, {VK_DOWN, VK_DOWN, VK_RETURN}).command, 3u);
+    EXPECT_EQ(TrackAndCapture(popup, {VK_HOME, VK_UP, VK_UP, VK_RETURN}).command, 3u);
     // Escape dismisses the popup.
-    EXPECT_EQ(TrackAndCapture(popup, {Qt::Key_Down, Qt::Key_Escape}).command, 0u);
+    EXPECT_EQ(TrackAndCapture(popup, {VK_DOWN, VK_ESCAPE}).command, 0u);
     // A grayed item cannot be chosen.
-    EXPECT_EQ(TrackAndCapture(popup, {Qt::Key_End, Qt::Key_Return}).command, 0u);
+    EXPECT_EQ(TrackAndCapture(popup, {VK_END, VK_RETURN}).command, 0u);
 }
 
 TEST(PopupTracking, NothingToTrackIsRefused) {
@@ -34,11 +35,11 @@ TEST(PopupTracking, NothingToTrackIsRefused) {
     ASSERT_TRUE(popup.CreatePopupMenu());
     popup.AppendMenu(MF_STRING, 1, u"One");
     BOOL nested = TRUE;
-    PopupMenuWidget::OnNextShowForTesting([&] {
-        nested = popup.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, nullptr);
-        PressKey(Qt::Key_Escape);
-    });
-    EXPECT_TRUE(popup.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, nullptr));
+    BOOL tracked = FALSE;
+    gui_test::WithOpenPopup(
+        [&] { tracked = popup.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, nullptr); },
+        [&](gui_test::OpenPopup&) { nested = popup.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, nullptr); });
+    EXPECT_TRUE(tracked);
     EXPECT_FALSE(nested);
 }
 

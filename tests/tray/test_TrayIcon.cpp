@@ -214,15 +214,17 @@ TEST_F(HostMenu, AContextRequestOpensTheProgramsPopupWhichTheHostMenuLeavesAlone
     const QList<QAction*> actions = m_menu->actions();
     bool popupShown = false;
     bool menuIntact = false;
-    PopupMenuWidget::OnNextShowForTesting([&] {
-        PopupMenuWidget* popup = PopupMenuWidget::Current();
-        popupShown = popup != nullptr && popup->isVisible();
-        const int clicksBefore = RightClicks();
-        emit m_menu->aboutToShow();
-        menuIntact = popup != nullptr && IsMenu(popup->Menu()) && RightClicks() == clicksBefore;
-        PressKey(Qt::Key_Escape);
-    });
-    m_icon->ActivateForTesting(QSystemTrayIcon::Context);
+    gui_test::WithOpenPopup(
+        [&] {
+            m_icon->ActivateForTesting(QSystemTrayIcon::Context);
+            ProcessPostedMessages();
+        },
+        [&](gui_test::OpenPopup& popup) {
+            popupShown = popup.IsOpen();
+            const int clicksBefore = RightClicks();
+            emit m_menu->aboutToShow();
+            menuIntact = IsMenu(popup.Menu()) && RightClicks() == clicksBefore;
+        });
     ProcessPostedMessages();
     EXPECT_TRUE(popupShown);
     EXPECT_TRUE(menuIntact);

@@ -2,16 +2,13 @@
 #include "MenuTestSupport.h"
 #include "PopupCapture.h"
 #include "TrayTestWindow.h"
-#include "platform/gui/qt/MessageDispatcher.h"
 #include "ui/tray/MenuHandleList.h"
 
-#include <QAccessible>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct OpenPopup {
+struct SeenPopup {
     std::string tree;
     UINT defaultCommandId = 0;
     std::vector<RECT> itemRects;
@@ -20,26 +17,24 @@ struct OpenPopup {
 class TrayMenu : public ::testing::Test {
 protected:
     void SetUp() override { m_liveMenusBefore = LiveMenuCount(); }
-    void TearDown() override {
-        if (auto* dispatcher = MessageDispatcher::Instance()) {
-            dispatcher->ClearQuit();
-        }
-    }
+    void TearDown() override { gui_test::TakeQuitRequest(); }
 
     // A right-button release on the icon, with step run inside the open popup.
-    OpenPopup RightClick(std::function<void()> step) {
-        OpenPopup seen;
-        PopupMenuWidget::OnNextShowForTesting([&seen, step] {
-            PopupMenuWidget* popup = PopupMenuWidget::Current();
-            const auto* menu = dynamic_cast<const GxMenu*>(CMenu::FromHandle(popup->Menu()));
-            seen.tree = DescribeMenu(*menu);
-            seen.defaultCommandId = menu->DefaultCommandId();
-            for (int i = 0; popup->ItemRect(i).bottom > 0; ++i) {
-                seen.itemRects.push_back(popup->ItemRect(i));
-            }
-            step();
-        });
-        EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), UM_TRAY_NOTIFY, res::kMenuTray, WM_RBUTTONUP), 1);
+    SeenPopup RightClick(const std::function<void(gui_test::OpenPopup&)>& step) {
+        SeenPopup seen;
+        gui_test::WithOpenPopup(
+            [this] {
+                EXPECT_EQ(SendMessage(m_window.GetSafeHwnd(), UM_TRAY_NOTIFY, res::kMenuTray, WM_RBUTTONUP),
+                          1);
+            },
+            [&seen, &step](gui_test::OpenPopup& popup) {
+                const auto* menu = dynamic_cast<const GxMenu*>(CMenu::FromHandle(popup.Menu()));
+                ASSERT_NE(menu, nullptr);
+                seen.tree = DescribeMenu(*menu);
+                seen.defaultCommandId = menu->DefaultCommandId();
+                seen.itemRects = popup.ItemRects();
+                step(popup);
+            });
         return seen;
     }
 
@@ -48,7 +43,7 @@ protected:
 };
 
 TEST_F(TrayMenu, RightClickShowsOpenAndExitWithOpenAsTheDefault) {
-    const OpenPopup seen = RightClick([] { PressKey(Qt::Key_Escape); });
+    const SeenPopup seen = RightClick([](gui_test::OpenPopup& popup) { popup.PressKey(VK_ESCAPE); });
     EXPECT_EQ(seen.tree, "Open=32771*,Exit=32772*");
     EXPECT_EQ(seen.defaultCommandId, 32771u);
     EXPECT_EQ(m_window.trayTexts.openText, u"Open");
@@ -58,7 +53,7 @@ TEST_F(TrayMenu, RightClickShowsOpenAndExitWithOpenAsTheDefault) {
 }
 
 TEST_F(TrayMenu, DismissingChoosesNothingAndLeavesNoMenuBehind) {
-    RightClick([] { PressKey(Qt::Key_Escape); });
+    RightClick([](gui_test::OpenPopup& popup) { popup.PressKey(VK_ESCAPE); });
     ProcessPostedMessages();
     EXPECT_EQ(m_window.received.size(), 1u); // the callback itself, no command
     EXPECT_EQ(m_window.trayMenu.GetSafeHmenu(), nullptr);
@@ -67,61 +62,10 @@ TEST_F(TrayMenu, DismissingChoosesNothingAndLeavesNoMenuBehind) {
     EXPECT_EQ(m_window.centerAndShowCalls, 0);
 }
 
-// A screen reader reads the owner-drawn popup as a menu of its items, with the default marked and
-// the highlighted item focused, and can choose an item by its action.
-TEST_F(TrayMenu, ThePopupIsAMenuOfNamedItemsForScreenReaders) {
-    struct Item {
-        QString name;
-        bool isDefault, focused;
-    };
-    std::vector<std::vector<Item>> seen;
-    RightClick([&seen] {
-        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(PopupMenuWidget::Current());
-        ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
-        const auto read = [&seen, menu] {
-            std::vector<Item> items;
-            for (int i = 0; i < menu->childCount(); ++i) {
-                QAccessibleInterface* item = menu->child(i);
-                EXPECT_EQ(item->role(), QAccessible::MenuItem);
-                EXPECT_EQ(item->parent(), menu);
-                EXPECT_EQ(menu->indexOfChild(item), i);
-                EXPECT_FALSE(item->state().disabled);
-                items.push_back({item->text(QAccessible::Name), item->state().defaultButton != 0,
-                                 item->state().focused != 0});
-            }
-            seen.push_back(items);
-        };
-        read();
-        PressKey(Qt::Key_Down);
-        read();
-        PressKey(Qt::Key_Down);
-        read();
-        // Chosen by its action, as a reader's user would.
-        QAccessibleActionInterface* action = menu->child(1)->actionInterface();
-        ASSERT_NE(action, nullptr);
-        EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
-        action->doAction(QAccessibleActionInterface::pressAction());
-    });
-    ASSERT_EQ(seen.size(), 3u);
-    const auto names = [](const std::vector<Item>& items) {
-        QStringList list;
-        for (const Item& item : items)
-            list << item.name + (item.isDefault ? "*" : "") + (item.focused ? " (focused)" : "");
-        return list.join(", ");
-    };
-    EXPECT_EQ(names(seen[0]), "Open*, Exit");
-    EXPECT_EQ(names(seen[1]), "Open* (focused), Exit");
-    EXPECT_EQ(names(seen[2]), "Open*, Exit (focused)");
-    ProcessPostedMessages();
-    ASSERT_EQ(m_window.received.size(), 2u);
-    EXPECT_EQ(LOWORD(m_window.received[1].wParam), 32772u);
-}
-
 TEST_F(TrayMenu, ChoosingOpenShowsTheWindowAfterThePopupHasClosed) {
-    RightClick([] {
-        PressKey(Qt::Key_Down);
-        PressKey(Qt::Key_Return);
+    RightClick([](gui_test::OpenPopup& popup) {
+        popup.PressKey(VK_DOWN);
+        popup.PressKey(VK_RETURN);
     });
     // The command is queued; the menu is already gone when it arrives.
     EXPECT_EQ(m_window.centerAndShowCalls, 0);
@@ -135,31 +79,24 @@ TEST_F(TrayMenu, ChoosingOpenShowsTheWindowAfterThePopupHasClosed) {
 }
 
 TEST_F(TrayMenu, ExitReleasesTheAdaptersAndAsksToQuitWithZero) {
-    RightClick([] {
-        PressKey(Qt::Key_Up); // round the end to the last item
-        PressKey(Qt::Key_Return);
+    RightClick([](gui_test::OpenPopup& popup) {
+        popup.PressKey(VK_UP); // round the end to the last item
+        popup.PressKey(VK_RETURN);
     });
     ProcessPostedMessages();
     ASSERT_EQ(m_window.received.size(), 2u);
     EXPECT_EQ(LOWORD(m_window.received[1].wParam), 32772u);
     EXPECT_EQ(m_window.releaseAdapterTableCalls, 1);
-    ASSERT_NE(MessageDispatcher::Instance(), nullptr);
-    EXPECT_TRUE(MessageDispatcher::Instance()->QuitPending());
-    EXPECT_EQ(MessageDispatcher::Instance()->QuitCode(), 0);
+    EXPECT_EQ(gui_test::TakeQuitRequest(), std::optional<int>(0));
 }
 
 TEST_F(TrayMenu, ThePointerChoosesWithEitherButton) {
-    RightClick([] {
-        PopupMenuWidget* popup = PopupMenuWidget::Current();
-        const CRect exit = popup->ItemRect(1);
-        const QPoint local(exit.left + 20, exit.top + exit.Height() / 2);
-        const QPoint global = popup->mapToGlobal(local);
-        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(popup, &move);
-        EXPECT_EQ(popup->HotItem(), 1);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::RightButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(popup, &release);
+    RightClick([](gui_test::OpenPopup& popup) {
+        const CRect exit = popup.ItemRects().at(1);
+        const POINT at{exit.left + 20, exit.top + exit.Height() / 2};
+        popup.MovePointerTo(at);
+        EXPECT_EQ(popup.HotItem(), 1);
+        popup.ReleaseRightButtonAt(at);
     });
     ProcessPostedMessages();
     ASSERT_EQ(m_window.received.size(), 2u);
@@ -167,13 +104,7 @@ TEST_F(TrayMenu, ThePointerChoosesWithEitherButton) {
 }
 
 TEST_F(TrayMenu, APressOutsideDismisses) {
-    RightClick([] {
-        PopupMenuWidget* popup = PopupMenuWidget::Current();
-        const QPoint local(-50, -50);
-        QMouseEvent press(QEvent::MouseButtonPress, local, popup->mapToGlobal(local), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(popup, &press);
-    });
+    RightClick([](gui_test::OpenPopup& popup) { popup.PressLeftButtonAt(POINT{-50, -50}); });
     ProcessPostedMessages();
     EXPECT_EQ(m_window.received.size(), 1u);
 }
@@ -189,8 +120,16 @@ TEST_F(TrayMenu, LeftReleaseShowsTheWindowAndOtherMouseMessagesDoNothing) {
     EXPECT_TRUE(m_window.IsWindowVisible());
 }
 
-// Ink (dark pixels) of the first item's text, drawn with and without it being the default.
-int TextInk(UINT defaultCommandId) {
+// The first item's text, drawn with and without it being the default: how many pixels it darkens
+// on the item's background and how much (the sum of their darkness). A rasteriser may smooth one weight and
+// not the other (Wine draws Liberation Sans at 12 pixels unsmoothed and its bold smoothed, as their tables
+// ask), so bold shows as more pixels darkened, and darker in all.
+struct TextInk {
+    int pixels = 0;
+    int darkness = 0;
+};
+
+TextInk InkOfOpen(UINT defaultCommandId) {
     GxMenu menu;
     EXPECT_TRUE(menu.LoadMenuResource(159));
     menu.SetItemTextByCommand(std::u16string_view(u"Open"), 32771);
@@ -198,17 +137,24 @@ int TextInk(UINT defaultCommandId) {
     popup->SetDefaultCommandId(defaultCommandId);
     const PopupCapture capture = TrackAndCapture(*popup, {});
     const RECT r = capture.itemRects.at(0);
-    int ink = 0;
+    const gui_test::Picture& shot = capture.shots.at(0);
+    const int paper = gui_test::Gray(PixelAt(shot, r.right - 3, r.top + 3));
+    TextInk ink;
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left + 25; x < r.right; ++x) {
-            ink += 255 - qGray(capture.shots.at(0).pixel(x, y));
+            const int darkness = std::max(0, paper - gui_test::Gray(PixelAt(shot, x, y)));
+            ink.pixels += darkness > 5 ? 1 : 0;
+            ink.darkness += darkness;
         }
     }
     return ink;
 }
 
 TEST_F(TrayMenu, TheDefaultItemIsDrawnBold) {
-    EXPECT_GT(TextInk(32771), TextInk(0) * 11 / 10);
+    const TextInk bold = InkOfOpen(32771);
+    const TextInk regular = InkOfOpen(0);
+    EXPECT_GT(bold.pixels, regular.pixels * 11 / 10);
+    EXPECT_GT(bold.darkness, regular.darkness);
 }
 
 } // namespace

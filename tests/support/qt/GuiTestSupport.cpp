@@ -33,9 +33,10 @@ void RunMessagesFor(std::chrono::milliseconds duration) {
     }
 }
 
-Picture GrabWindow(CWnd& wnd) {
-    QCoreApplication::processEvents();
-    const QImage image = wnd.Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+namespace {
+
+Picture PictureOf(const QImage& shown) {
+    const QImage image = shown.convertToFormat(QImage::Format_ARGB32);
     Picture picture;
     picture.width = image.width();
     picture.height = image.height();
@@ -48,6 +49,13 @@ Picture GrabWindow(CWnd& wnd) {
         }
     }
     return picture;
+}
+
+} // namespace
+
+Picture GrabWindow(CWnd& wnd) {
+    QCoreApplication::processEvents();
+    return PictureOf(wnd.Widget()->grab().toImage());
 }
 
 namespace {
@@ -145,6 +153,200 @@ TimerHold::~TimerHold() {
     auto* filter = static_cast<HeldTimerFilter*>(m_handle);
     QCoreApplication::instance()->removeEventFilter(filter);
     delete filter;
+}
+
+} // namespace gui_test
+
+// Desktop colours and popup menus
+
+#include "platform/gui/qt/MessageDispatcher.h"
+#include "platform/menu/qt/PopupMenuWidget.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+
+namespace gui_test {
+
+namespace {
+
+// The palette's place of each COLOR_* role, as the layer's GetSysColor reads it.
+struct PaletteRole {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+
+std::optional<PaletteRole> PaletteRoleOf(int index) {
+    switch (index) {
+    case COLOR_WINDOWTEXT:
+    case COLOR_MENUTEXT:
+        return PaletteRole{QPalette::All, QPalette::WindowText};
+    case COLOR_WINDOW:
+        return PaletteRole{QPalette::All, QPalette::Base};
+    case COLOR_MENU:
+    case COLOR_SCROLLBAR:
+        return PaletteRole{QPalette::All, QPalette::Window};
+    case COLOR_HIGHLIGHT:
+        return PaletteRole{QPalette::All, QPalette::Highlight};
+    case COLOR_HIGHLIGHTTEXT:
+        return PaletteRole{QPalette::All, QPalette::HighlightedText};
+    case COLOR_BTNFACE:
+        return PaletteRole{QPalette::All, QPalette::Button};
+    case COLOR_BTNTEXT:
+        return PaletteRole{QPalette::All, QPalette::ButtonText};
+    case COLOR_3DLIGHT:
+        return PaletteRole{QPalette::All, QPalette::Midlight};
+    case COLOR_GRAYTEXT:
+        return PaletteRole{QPalette::Disabled, QPalette::WindowText};
+    default:
+        return std::nullopt;
+    }
+}
+
+int QtKey(UINT virtualKey) {
+    switch (virtualKey) {
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    default:
+        return Qt::Key_Escape;
+    }
+}
+
+// The layer's popup widget, driven by the events its window would get.
+class QtOpenPopup : public OpenPopup {
+public:
+    HMENU Menu() const override { return m_popup->Menu(); }
+    bool IsOpen() const override { return PopupMenuWidget::Current() == m_popup && m_popup->isVisible(); }
+    std::vector<RECT> ItemRects() const override {
+        std::vector<RECT> rects;
+        for (int i = 0; m_popup->ItemRect(i).bottom > 0; ++i) {
+            rects.push_back(m_popup->ItemRect(i));
+        }
+        return rects;
+    }
+    Picture Shot() const override { return PictureOf(m_popup->Picture()); }
+    int HotItem() const override { return m_popup->HotItem(); }
+    void PressKey(UINT virtualKey) override {
+        if (!IsOpen()) {
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, QtKey(virtualKey), Qt::NoModifier);
+        QCoreApplication::sendEvent(m_popup, &press);
+    }
+    void MovePointerTo(POINT at) override { Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton); }
+    void ReleaseRightButtonAt(POINT at) override {
+        Send(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+    }
+    void PressLeftButtonAt(POINT at) override {
+        Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    }
+
+private:
+    void Send(QEvent::Type type, POINT at, Qt::MouseButton button, Qt::MouseButtons held) {
+        if (!IsOpen()) {
+            return;
+        }
+        const QPoint local(at.x, at.y);
+        QMouseEvent event(type, local, m_popup->mapToGlobal(local), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_popup, &event);
+    }
+
+    PopupMenuWidget* m_popup = PopupMenuWidget::Current();
+};
+
+} // namespace
+
+struct DesktopColours::Saved {
+    QPalette palette;
+};
+
+DesktopColours::DesktopColours() : m_saved(std::make_unique<Saved>(Saved{QApplication::palette()})) {}
+
+DesktopColours::~DesktopColours() {
+    QApplication::setPalette(m_saved->palette);
+}
+
+void DesktopColours::Set(std::initializer_list<Role> roles) {
+    QPalette palette = QApplication::palette();
+    for (const Role& role : roles) {
+        if (const std::optional<PaletteRole> place = PaletteRoleOf(role.index)) {
+            palette.setColor(place->group, place->role,
+                             QColor(GetRValue(role.colour), GetGValue(role.colour), GetBValue(role.colour)));
+        }
+    }
+    QApplication::setPalette(palette);
+}
+
+void WithOpenPopup(const std::function<void()>& open, const std::function<void(OpenPopup&)>& step) {
+    PopupMenuWidget::OnNextShowForTesting([&step] {
+        QtOpenPopup popup;
+        step(popup);
+        // What step chose may still be on its way through the popup's loop.
+        QCoreApplication::processEvents();
+        popup.PressKey(VK_ESCAPE);
+    });
+    open();
+    // A popup that never showed leaves no step behind for the next one.
+    PopupMenuWidget::OnNextShowForTesting(nullptr);
+}
+
+std::optional<int> TakeQuitRequest() {
+    MessageDispatcher* dispatcher = MessageDispatcher::Instance();
+    if (!dispatcher || !dispatcher->QuitPending()) {
+        return std::nullopt;
+    }
+    dispatcher->ClearQuit();
+    return dispatcher->QuitCode();
+}
+
+} // namespace gui_test
+
+// The desktop's handler for addresses
+
+#include <fstream>
+#include <unistd.h>
+
+namespace gui_test {
+
+// A fake "xdg-open" in a directory of its own, put first in PATH; it writes a call's record beside
+// itself and renames it when complete.
+struct FakeOpener::Setup {
+    std::filesystem::path dir;
+    std::string oldPath;
+};
+
+FakeOpener::FakeOpener() : m_setup(std::make_unique<Setup>()) {
+    char pattern[] = "/tmp/quellmark-opener-XXXXXX";
+    m_setup->dir = ::mkdtemp(pattern);
+    m_log = m_setup->dir / "opened.log";
+    const std::string log = m_log.string();
+    const auto script = m_setup->dir / "xdg-open";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\n"
+            << "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log << ".part'; done\n"
+            << "printf -- '--end--\\n' >> '" << log << ".part'\n"
+            << "mv '" << log << ".part' '" << log << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    m_setup->oldPath = path ? path : "";
+    ::setenv("PATH", (m_setup->dir.string() + ":" + m_setup->oldPath).c_str(), 1);
+}
+
+FakeOpener::~FakeOpener() {
+    ::setenv("PATH", m_setup->oldPath.c_str(), 1);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_setup->dir, ignored);
 }
 
 } // namespace gui_test

@@ -36,6 +36,43 @@ void RunMessagesFor(std::chrono::milliseconds duration) {
     }
 }
 
+namespace {
+
+// What a device context shows in its top left width x height pixels.
+Picture PixelsOf(HDC shown, int width, int height) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    if (width <= 0 || height <= 0) {
+        return picture;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(shown, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = ::CreateCompatibleDC(shown);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, shown, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const auto* row = static_cast<const std::uint32_t*>(bits);
+    picture.pixels.reserve(static_cast<std::size_t>(width * height));
+    for (int i = 0; i < width * height; ++i) {
+        const std::uint32_t bgra = row[i];
+        picture.pixels.push_back(RGB(static_cast<BYTE>(bgra >> 16), static_cast<BYTE>(bgra >> 8), static_cast<BYTE>(bgra)));
+    }
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(bitmap);
+    return picture;
+}
+
+} // namespace
+
 Picture GrabWindow(CWnd& wnd) {
     HWND hwnd = wnd.GetSafeHwnd();
     // Whatever is waiting to be painted, the children's too, is painted first.
@@ -43,36 +80,9 @@ Picture GrabWindow(CWnd& wnd) {
     RunPendingMessages();
     RECT client{};
     ::GetClientRect(hwnd, &client);
-    Picture picture;
-    picture.width = client.right;
-    picture.height = client.bottom;
-    if (picture.width <= 0 || picture.height <= 0) {
-        return picture;
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = picture.width;
-    info.bmiHeader.biHeight = -picture.height; // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = ::GetDC(hwnd);
-    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
     // The window's device context reads what the window shows, its children included.
-    ::BitBlt(memory, 0, 0, picture.width, picture.height, screen, 0, 0, SRCCOPY);
-    ::GdiFlush();
-    const auto* row = static_cast<const std::uint32_t*>(bits);
-    picture.pixels.reserve(static_cast<std::size_t>(picture.width * picture.height));
-    for (int i = 0; i < picture.width * picture.height; ++i) {
-        const std::uint32_t bgra = row[i];
-        picture.pixels.push_back(RGB(static_cast<BYTE>(bgra >> 16), static_cast<BYTE>(bgra >> 8), static_cast<BYTE>(bgra)));
-    }
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::DeleteObject(bitmap);
+    HDC screen = ::GetDC(hwnd);
+    Picture picture = PixelsOf(screen, client.right, client.bottom);
     ::ReleaseDC(hwnd, screen);
     return picture;
 }
@@ -181,6 +191,229 @@ TimerHold::~TimerHold() {
     if (m_handle) {
         ::UnhookWindowsHookEx(static_cast<HHOOK>(m_handle));
     }
+}
+
+} // namespace gui_test
+
+// Desktop colours and popup menus
+
+#include <atomic>
+#include <thread>
+
+namespace gui_test {
+
+struct DesktopColours::Saved {
+    std::vector<INT> indices;
+    std::vector<COLORREF> colours;
+};
+
+DesktopColours::DesktopColours() : m_saved(std::make_unique<Saved>()) {}
+
+DesktopColours::~DesktopColours() {
+    if (!m_saved->indices.empty()) {
+        ::SetSysColors(static_cast<int>(m_saved->indices.size()), m_saved->indices.data(),
+                       m_saved->colours.data());
+        RunPendingMessages();
+    }
+}
+
+void DesktopColours::Set(std::initializer_list<Role> roles) {
+    std::vector<INT> indices;
+    std::vector<COLORREF> colours;
+    for (const Role& role : roles) {
+        // Each role's colour from before the first change is the one to give back.
+        if (std::find(m_saved->indices.begin(), m_saved->indices.end(), role.index) ==
+            m_saved->indices.end()) {
+            m_saved->indices.push_back(role.index);
+            m_saved->colours.push_back(::GetSysColor(role.index));
+        }
+        indices.push_back(role.index);
+        colours.push_back(role.colour);
+    }
+    // The system tells every top-level window (WM_SYSCOLORCHANGE) and has them repainted.
+    ::SetSysColors(static_cast<int>(indices.size()), indices.data(), colours.data());
+    RunPendingMessages();
+}
+
+namespace {
+
+// Posted behind the input to a popup: the tracking's loop reaches it once the input before it has
+// been dealt with.
+const UINT kInputDone = ::RegisterWindowMessageW(L"QuellmarkTestPopupInputDone");
+
+HANDLE g_inputDone = nullptr;
+
+// Sees each message of the tracking's own loop before the loop deals with it.
+LRESULT CALLBACK WatchMenuLoop(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_MENU && msg->message == kInputDone && g_inputDone) {
+        ::SetEvent(g_inputDone);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+BOOL CALLBACK FindShownPopup(HWND window, LPARAM found) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) &&
+        ::lstrcmpW(className, L"#32768") == 0) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The system's popup window (class #32768), used from a thread of the test's own while the
+// user-interface thread runs the tracking's loop: that loop takes input from the queue only.
+// Input is posted to the popup as the system would queue it (pointer points on the screen, as a
+// popup tracking the pointer reads them), followed by a marker that says it has been dealt with.
+class Win32OpenPopup : public OpenPopup {
+public:
+    explicit Win32OpenPopup(HWND window) : m_window(window) {
+        m_menu = reinterpret_cast<HMENU>(::SendMessageW(window, MN_GETHMENU, 0, 0));
+    }
+
+    // The window is visible before its items are drawn; once the tracking's loop runs, they are.
+    void WaitUntilDrawn() { Deliver({}); }
+
+    HMENU Menu() const override { return m_menu; }
+    bool IsOpen() const override { return ::IsWindow(m_window) && ::IsWindowVisible(m_window); }
+    std::vector<RECT> ItemRects() const override {
+        std::vector<RECT> rects;
+        RECT frame{};
+        ::GetWindowRect(m_window, &frame);
+        const int count = ::GetMenuItemCount(m_menu);
+        for (int item = 0; item < count; ++item) {
+            RECT rect{};
+            ::GetMenuItemRect(m_window, m_menu, static_cast<UINT>(item), &rect);
+            ::OffsetRect(&rect, -frame.left, -frame.top);
+            rects.push_back(rect);
+        }
+        return rects;
+    }
+    Picture Shot() const override {
+        RECT frame{};
+        ::GetWindowRect(m_window, &frame);
+        HDC shown = ::GetWindowDC(m_window);
+        Picture picture = PixelsOf(shown, frame.right - frame.left, frame.bottom - frame.top);
+        ::ReleaseDC(m_window, shown);
+        return picture;
+    }
+    int HotItem() const override {
+        const int count = ::GetMenuItemCount(m_menu);
+        for (int item = 0; item < count; ++item) {
+            if ((::GetMenuState(m_menu, static_cast<UINT>(item), MF_BYPOSITION) & MF_HILITE) != 0) {
+                return item;
+            }
+        }
+        return -1;
+    }
+    void PressKey(UINT virtualKey) override {
+        Deliver({{WM_KEYDOWN, virtualKey, 1}, {WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u)}});
+    }
+    void MovePointerTo(POINT at) override { Deliver({{WM_MOUSEMOVE, 0, ScreenPoint(at)}}); }
+    void ReleaseRightButtonAt(POINT at) override { Deliver({{WM_RBUTTONUP, 0, ScreenPoint(at)}}); }
+    void PressLeftButtonAt(POINT at) override { Deliver({{WM_LBUTTONDOWN, MK_LBUTTON, ScreenPoint(at)}}); }
+
+private:
+    struct Input {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    LPARAM ScreenPoint(POINT at) const {
+        RECT frame{};
+        ::GetWindowRect(m_window, &frame);
+        return MAKELPARAM(frame.left + at.x, frame.top + at.y);
+    }
+
+    void Deliver(std::initializer_list<Input> inputs) {
+        if (!IsOpen()) {
+            return;
+        }
+        ::ResetEvent(g_inputDone);
+        for (const Input& input : inputs) {
+            ::PostMessageW(m_window, input.message, input.wParam, input.lParam);
+        }
+        ::PostMessageW(m_window, kInputDone, 0, 0);
+        // Input that closes the popup ends the loop before it reaches the marker.
+        const ULONGLONG until = ::GetTickCount64() + 10000;
+        while (::WaitForSingleObject(g_inputDone, 20) == WAIT_TIMEOUT && IsOpen() &&
+               ::GetTickCount64() < until) {
+        }
+    }
+
+    HWND m_window;
+    HMENU m_menu = nullptr;
+};
+
+} // namespace
+
+void WithOpenPopup(const std::function<void()>& open, const std::function<void(OpenPopup&)>& step) {
+    g_inputDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HHOOK hook = ::SetWindowsHookExW(WH_MSGFILTER, &WatchMenuLoop, nullptr, ::GetCurrentThreadId());
+    std::atomic<bool> opened{false};
+    std::thread user([&opened, &step] {
+        HWND window = nullptr;
+        const ULONGLONG until = ::GetTickCount64() + 10000;
+        while (!window && !opened.load() && ::GetTickCount64() < until) {
+            ::EnumWindows(FindShownPopup, reinterpret_cast<LPARAM>(&window));
+            if (!window) {
+                ::Sleep(10);
+            }
+        }
+        if (!window) {
+            return;
+        }
+        Win32OpenPopup popup(window);
+        popup.WaitUntilDrawn();
+        step(popup);
+        popup.PressKey(VK_ESCAPE);
+    });
+    open();
+    opened.store(true);
+    user.join();
+    ::UnhookWindowsHookEx(hook);
+    ::CloseHandle(g_inputDone);
+    g_inputDone = nullptr;
+}
+
+std::optional<int> TakeQuitRequest() {
+    MSG msg;
+    if (!::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+} // namespace gui_test
+
+// The desktop's handler for addresses
+
+namespace gui_test {
+
+// Wine hands an address to xdg-open, a mail address to xdg-email, both looked up in the PATH the
+// test started with (Wine takes PATH from the Unix side, not from this process): the fakes there
+// (fake-opener.in) write to one file of the build tree, which this process reaches through Wine's
+// drive for the Unix file system.
+struct FakeOpener::Setup {};
+
+FakeOpener::FakeOpener() {
+    std::string log = std::string("Z:") + QUELLMARK_FAKE_OPENER_LOG;
+    std::replace(log.begin(), log.end(), '/', '\\');
+    m_log = log;
+    std::error_code ignored;
+    std::filesystem::remove(m_log, ignored);
+    std::filesystem::remove(log + ".part", ignored);
+}
+
+FakeOpener::~FakeOpener() {
+    std::error_code ignored;
+    std::filesystem::remove(m_log, ignored);
+    std::filesystem::remove(m_log.string() + ".part", ignored);
 }
 
 } // namespace gui_test
