@@ -1,5 +1,6 @@
 #include "platform/gui/win32/ScrollBarInput.h"
 
+#include "platform/gui/ScrollBarKeys.h"
 #include "platform/gui/WheelSteps.h"
 
 #include <algorithm>
@@ -33,25 +34,8 @@ void TakeThumbTo(HWND bar, bool top) {
 }
 
 bool HandleKey(HWND bar, WPARAM key) {
-    UINT code = SB_ENDSCROLL;
-    switch (key) {
-    case VK_UP:
-        code = SB_LINEUP;
-        break;
-    case VK_DOWN:
-        code = SB_LINEDOWN;
-        break;
-    case VK_PRIOR:
-        code = SB_PAGEUP;
-        break;
-    case VK_NEXT:
-        code = SB_PAGEDOWN;
-        break;
-    case VK_HOME:
-    case VK_END:
-        code = SB_THUMBTRACK;
-        break;
-    default:
+    const UINT code = ScrollCodeForKey(key);
+    if (code == SB_ENDSCROLL) {
         return false;
     }
     if (ArrowsDisabled(bar)) {
