@@ -4,7 +4,7 @@
 #include "DcTestSupport.h"
 #include "platform/gdi/CFont.h"
 #include "platform/gdi/qt/FontMapper.h"
-#include "platform/gdi/qt/TextCapture.h"
+#include "platform/gdi/TextCapture.h"
 
 #include <QFont>
 #include <QFontDatabase>

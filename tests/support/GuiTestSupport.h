@@ -65,6 +65,31 @@ void NotePointerPress();
 UINT MenuItemFlags(const CMenu& menu, UINT item, UINT flags);
 UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags);
 
+// Keys, wheel and pointer
+
+// Modifier keys held down with a key.
+enum KeyModifiers : unsigned { kNoModifiers = 0, kShift = 1, kControl = 2, kAlt = 4 };
+
+// A key (a virtual-key code: VK_TAB, VK_DOWN, VK_SPACE, 'A', ...) pressed and released as the
+// desktop delivers it: to the window with the focus (to `window` when none has it), through the
+// program's message loop (its PreTranslateMessage chain, the focus mark), the modifiers held
+// meanwhile. What the key queues is delivered before this returns.
+void PressKey(CWnd& window, UINT virtualKey, unsigned modifiers = kNoModifiers);
+
+// The wheel turned by `delta` (WHEEL_DELTA a notch; positive away from the user) with the pointer
+// over a point of a window's client area, delivered as the desktop delivers it.
+void TurnWheel(CWnd& window, POINT client, int delta);
+
+// The pointer's input as the desktop delivers it to a window, at a point of its client area: a
+// move with no button held, a left click (press and release), the notice that it left.
+void MovePointer(CWnd& window, POINT client);
+void ClickPointer(CWnd& window, POINT client);
+void PointerLeaves(CWnd& window);
+
+// Puts the desktop's pointer at a point of the screen (the layer's screen coordinates), where
+// GetCursorPos and the desktop's own services (tooltips) then find it.
+void SetPointerPosition(POINT screen);
+
 // --- Ticks the test hands over ---
 
 // While it lives, a window's timer of the given id keeps running (IsTimerRunning says so) but its

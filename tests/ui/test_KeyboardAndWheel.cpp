@@ -2,82 +2,26 @@
 // the buttons and the rows (scrolling a row into view), the list keys between devices and as the
 // scroll bar's steps elsewhere, Space and Enter, the wheel's steps, and the focus mark that only
 // keyboard use shows.
+#include "GuiTestSupport.h"
 #include "MainFrameFixture.h"
 #include "platform/gui/FocusMark.h"
 #include "platform/gui/WheelSteps.h"
 #include "skin/SkinTable.h"
 #include "ui/main_window/FocusOrder.h"
 
-#include <QApplication>
-#include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QScrollBar>
-#include <QWheelEvent>
-#include <QWidget>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// A key pressed and released the way the desktop delivers it: to the widget that has the focus.
-void PressKey(CWnd& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    CWnd* focus = CWnd::GetFocus();
-    QWidget* target = focus ? focus->Widget() : window.Widget();
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(target, &release);
-}
+using gui_test::kShift;
+using gui_test::PressKey;
 
-void TurnWheel(QWidget* widget, int delta) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &wheel);
-}
-
-// A fake xdg-open first in PATH for the life of the object, recording its argument.
-class RecordingOpener {
-public:
-    RecordingOpener()
-        : m_dir(std::filesystem::temp_directory_path() / ("qm12-keys-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(m_dir);
-        std::ofstream(m_dir / "xdg-open")
-            << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << Log().string() << "'\n";
-        std::filesystem::permissions(m_dir / "xdg-open", std::filesystem::perms::owner_all);
-        m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("PATH", (m_dir.string() + ":" + m_oldPath).c_str(), 1);
-    }
-    ~RecordingOpener() {
-        ::setenv("PATH", m_oldPath.c_str(), 1);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::string WaitForFirst() const {
-        std::string line;
-        for (int i = 0; i < 300 && line.empty(); ++i) {
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::ifstream in(Log());
-            std::getline(in, line);
-        }
-        return line;
-    }
-
-private:
-    std::filesystem::path Log() const { return m_dir / "opened.log"; }
-    std::filesystem::path m_dir;
-    std::string m_oldPath;
-};
-
-QColor AccentColour() {
-    const COLORREF accent = LoadSkinColor(res::kStrListTitleColor);
-    return QColor(GetRValue(accent), GetGValue(accent), GetBValue(accent));
+// The wheel over the middle of a window.
+void TurnWheel(CWnd& window, int delta) {
+    RECT client;
+    window.GetClientRect(&client);
+    gui_test::TurnWheel(window, POINT{client.right / 2, client.bottom / 2}, delta);
 }
 
 } // namespace
@@ -156,7 +100,7 @@ TEST_F(MainFrameTest, TabGoesThroughButtonsAndRowsAndScrollsARowIntoView) {
     // From the first row: Tab goes on to the second row; start the walk from rescan instead.
     frame.RescanButton().SetFocus();
     for (std::size_t k = 1; k < expected.size(); ++k) {
-        PressKey(frame, Qt::Key_Tab);
+        PressKey(frame, VK_TAB);
         ASSERT_EQ(CWnd::GetFocus(), expected[k]) << "stop " << k;
         if (k >= 3 && k < 18) {
             const int row = static_cast<int>(k) - 3;
@@ -167,12 +111,12 @@ TEST_F(MainFrameTest, TabGoesThroughButtonsAndRowsAndScrollsARowIntoView) {
     EXPECT_EQ(frame.FirstVisibleIndex(), 5); // the last row brought the list to its end
 
     // Shift+Tab walks back: from rescan to the last row, from minimise around to rescan.
-    PressKey(frame, Qt::Key_Backtab, Qt::ShiftModifier);
+    PressKey(frame, VK_TAB, kShift);
     EXPECT_EQ(CWnd::GetFocus(), &frame.Row(14).ConnectButton());
     // The first row is out of view now: reaching it from close scrolls back to the top.
     frame.MinimiseButton().SetFocus();
-    PressKey(frame, Qt::Key_Tab, Qt::NoModifier);
-    PressKey(frame, Qt::Key_Tab, Qt::NoModifier);
+    PressKey(frame, VK_TAB);
+    PressKey(frame, VK_TAB);
     EXPECT_EQ(CWnd::GetFocus(), &frame.Row(0).ConnectButton());
     EXPECT_EQ(frame.FirstVisibleIndex(), 0);
     EXPECT_TRUE(frame.Row(0).IsWindowVisible());
@@ -181,15 +125,15 @@ TEST_F(MainFrameTest, TabGoesThroughButtonsAndRowsAndScrollsARowIntoView) {
 TEST_F(MainFrameTest, ListKeysAreTheScrollBarsSteps) {
     struct Case {
         const char* name;
-        int key;
+        UINT key;
         int firstBefore, firstAfter;
     };
     // 15 devices: the thumb has positions 0 to 6; page steps move two rows.
     const Case cases[] = {
-        {"down: a line", Qt::Key_Down, 0, 1},        {"up: a line", Qt::Key_Up, 3, 2},
-        {"up at the top", Qt::Key_Up, 0, 0},         {"page down: two rows", Qt::Key_PageDown, 0, 2},
-        {"page up: two rows", Qt::Key_PageUp, 4, 2}, {"end: the thumb's bottom", Qt::Key_End, 0, 6},
-        {"home: the top", Qt::Key_Home, 5, 0},
+        {"down: a line", VK_DOWN, 0, 1},        {"up: a line", VK_UP, 3, 2},
+        {"up at the top", VK_UP, 0, 0},         {"page down: two rows", VK_NEXT, 0, 2},
+        {"page up: two rows", VK_PRIOR, 4, 2}, {"end: the thumb's bottom", VK_END, 0, 6},
+        {"home: the top", VK_HOME, 5, 0},
     };
     CMainFrame& frame = OpenWindow(15);
     for (const Case& c : cases) {
@@ -205,8 +149,8 @@ TEST_F(MainFrameTest, ListKeysAreTheScrollBarsSteps) {
     m_frame.reset();
     CMainFrame& few = OpenWindow(5);
     few.RescanButton().SetFocus();
-    PressKey(few, Qt::Key_Down);
-    PressKey(few, Qt::Key_End);
+    PressKey(few, VK_DOWN);
+    PressKey(few, VK_END);
     EXPECT_EQ(few.FirstVisibleIndex(), 0);
     EXPECT_EQ(CWnd::GetFocus(), &few.RescanButton());
 }
@@ -216,20 +160,20 @@ TEST_F(MainFrameTest, ListKeysAreTheScrollBarsSteps) {
 TEST_F(MainFrameTest, ListKeysMoveBetweenDevices) {
     struct Case {
         const char* name;
-        int key;
+        UINT key;
         int rowAfter, firstAfter;
     };
     // 15 devices, from the first connect button on; each step starts where the one before ended.
     const Case cases[] = {
-        {"down from a connect button", Qt::Key_Down, 1, 0},
-        {"up", Qt::Key_Up, 0, 0},
-        {"up at the top", Qt::Key_Up, 0, 0},
-        {"end", Qt::Key_End, 14, 5},
-        {"down at the bottom", Qt::Key_Down, 14, 5},
-        {"page up: ten devices", Qt::Key_PageUp, 4, 4},
-        {"up scrolls one row", Qt::Key_Up, 3, 3},
-        {"page down", Qt::Key_PageDown, 13, 4},
-        {"home", Qt::Key_Home, 0, 0},
+        {"down from a connect button", VK_DOWN, 1, 0},
+        {"up", VK_UP, 0, 0},
+        {"up at the top", VK_UP, 0, 0},
+        {"end", VK_END, 14, 5},
+        {"down at the bottom", VK_DOWN, 14, 5},
+        {"page up: ten devices", VK_PRIOR, 4, 4},
+        {"up scrolls one row", VK_UP, 3, 3},
+        {"page down", VK_NEXT, 13, 4},
+        {"home", VK_HOME, 0, 0},
     };
     CMainFrame& frame = OpenWindow(15);
     ASSERT_EQ(CWnd::GetFocus(), &frame.Row(0).ConnectButton());
@@ -242,19 +186,19 @@ TEST_F(MainFrameTest, ListKeysMoveBetweenDevices) {
     }
 
     // Tab goes from the device to its connect button, and on to the next device's.
-    PressKey(frame, Qt::Key_Tab);
+    PressKey(frame, VK_TAB);
     EXPECT_EQ(CWnd::GetFocus(), &frame.Row(0).ConnectButton());
-    PressKey(frame, Qt::Key_Tab);
+    PressKey(frame, VK_TAB);
     EXPECT_EQ(CWnd::GetFocus(), &frame.Row(1).ConnectButton());
 
     // With fewer than ten devices, where the list cannot scroll, the keys still move.
     frame.DestroyWindow();
     m_frame.reset();
     CMainFrame& few = OpenWindow(5);
-    PressKey(few, Qt::Key_Down);
-    PressKey(few, Qt::Key_Down);
+    PressKey(few, VK_DOWN);
+    PressKey(few, VK_DOWN);
     EXPECT_EQ(CWnd::GetFocus(), &few.Row(2));
-    PressKey(few, Qt::Key_End);
+    PressKey(few, VK_END);
     EXPECT_EQ(CWnd::GetFocus(), &few.Row(4));
     EXPECT_EQ(few.FirstVisibleIndex(), 0);
 }
@@ -262,28 +206,28 @@ TEST_F(MainFrameTest, ListKeysMoveBetweenDevices) {
 // Enter presses the focused button, a device's connect button from the device itself; Space on a
 // device too. Neither ends the window.
 TEST_F(MainFrameTest, EnterAndSpaceOnADeviceOpenIt) {
-    RecordingOpener opener;
+    gui_test::FakeOpener opener;
     CMainFrame& frame = OpenWindow(3);
-    PressKey(frame, Qt::Key_Down);
-    PressKey(frame, Qt::Key_Down);
+    PressKey(frame, VK_DOWN);
+    PressKey(frame, VK_DOWN);
     ASSERT_EQ(CWnd::GetFocus(), &frame.Row(2));
-    PressKey(frame, Qt::Key_Return);
-    EXPECT_EQ(opener.WaitForFirst(), "http://192.0.2.3");
+    PressKey(frame, VK_RETURN);
+    EXPECT_EQ(opener.WaitForCall(), (std::vector<std::string>{"http://192.0.2.3", "--end--"}));
     EXPECT_TRUE(frame.IsWindowVisible());
 }
 
 TEST_F(MainFrameTest, SpaceOnAFocusedConnectButtonOpensThatDevice) {
-    RecordingOpener opener;
+    gui_test::FakeOpener opener;
     CMainFrame& frame = OpenWindow(3);
-    PressKey(frame, Qt::Key_Tab); // from the first row's connect button to the second's
+    PressKey(frame, VK_TAB); // from the first row's connect button to the second's
     ASSERT_EQ(CWnd::GetFocus(), &frame.Row(1).ConnectButton());
-    PressKey(frame, Qt::Key_Space);
-    EXPECT_EQ(opener.WaitForFirst(), "http://192.0.2.2");
+    PressKey(frame, VK_SPACE);
+    EXPECT_EQ(opener.WaitForCall(), (std::vector<std::string>{"http://192.0.2.2", "--end--"}));
 }
 
 TEST_F(MainFrameTest, AWheelNotchIsALineStepAndFractionsAddUp) {
     CMainFrame& frame = OpenWindow(15);
-    QWidget* row = frame.Row(2).Widget();
+    CRemDev& row = frame.Row(2);
     TurnWheel(row, -WHEEL_DELTA);
     EXPECT_EQ(frame.FirstVisibleIndex(), 1);
     EXPECT_EQ(frame.ScrollBar().GetScrollPos(), 1);
@@ -292,55 +236,55 @@ TEST_F(MainFrameTest, AWheelNotchIsALineStepAndFractionsAddUp) {
         TurnWheel(row, -WHEEL_DELTA / 3);
     EXPECT_EQ(frame.FirstVisibleIndex(), 2);
     // Over a label (it lets the pointer through to its row) and over the scroll bar itself.
-    TurnWheel(frame.Row(3).Label(0).Widget(), WHEEL_DELTA);
+    TurnWheel(frame.Row(3).Label(0), WHEEL_DELTA);
     EXPECT_EQ(frame.FirstVisibleIndex(), 1);
-    auto* bar = frame.ScrollBar().Widget()->findChild<QScrollBar*>();
-    ASSERT_NE(bar, nullptr);
-    TurnWheel(bar, -2 * WHEEL_DELTA);
+    TurnWheel(frame.ScrollBar(), -2 * WHEEL_DELTA);
     EXPECT_EQ(frame.FirstVisibleIndex(), 3);
+    EXPECT_EQ(frame.ScrollBar().GetScrollPos(), 3);
 
     frame.DestroyWindow();
     m_frame.reset();
     CMainFrame& few = OpenWindow(5);
-    TurnWheel(few.Row(0).Widget(), -WHEEL_DELTA);
+    TurnWheel(few.Row(0), -WHEEL_DELTA);
     EXPECT_EQ(few.FirstVisibleIndex(), 0);
 }
 
+// A click on the window's face, away from its controls.
 void PressPointer(CWnd& window) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 20), QPointF(300, 20), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Widget(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(300, 20), QPointF(300, 20), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window.Widget(), &release);
+    gui_test::ClickPointer(window, POINT{300, 20});
+}
+
+// The focus mark's colour on a button's edge, inside the mark, on the face's white.
+bool MarkedEdge(CWnd& button) {
+    const gui_test::Picture picture = gui_test::GrabWindow(button);
+    return picture.At(1, picture.height / 2) == LoadSkinColor(res::kStrListTitleColor);
 }
 
 TEST_F(MainFrameTest, TheFocusMarkShowsOnlyAfterKeyboardUse) {
+    const gui_test::PointerShield shield;
     CMainFrame& frame = OpenWindow(3);
     PressPointer(frame); // whatever keys an earlier test in this process pressed
-    QWidget* button = frame.Row(1).ConnectButton().Widget();
-    const QColor accent = AccentColour();
-    const QPoint edge(1, button->height() / 2); // inside the mark, on the face's white
+    CWnd& button = frame.Row(1).ConnectButton();
+    ASSERT_NE(CWnd::GetFocus(), &button);
+    const gui_test::Picture unfocused = gui_test::GrabWindow(button);
 
-    frame.Row(1).ConnectButton().SetFocus();
-    const QImage unmarked = button->grab().toImage();
+    // What a pointer user sees of the focused button is its own face, pixel for pixel.
+    button.SetFocus();
+    const gui_test::Picture unmarked = gui_test::GrabWindow(button);
     EXPECT_FALSE(IsFocusMarkShown());
-    EXPECT_NE(unmarked.pixelColor(edge).rgb(), accent.rgb());
-    // What a pointer user sees is the button's own face, pixel for pixel.
-    EXPECT_EQ(unmarked.convertToFormat(QImage::Format_ARGB32),
-              frame.Row(1).ConnectButton().Surface().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_FALSE(MarkedEdge(button));
+    EXPECT_TRUE(unmarked == unfocused);
 
-    PressKey(frame, Qt::Key_Tab);
-    PressKey(frame, Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(CWnd::GetFocus(), &frame.Row(1).ConnectButton());
+    PressKey(frame, VK_TAB);
+    PressKey(frame, VK_TAB, kShift);
+    ASSERT_EQ(CWnd::GetFocus(), &button);
     EXPECT_TRUE(IsFocusMarkShown());
-    EXPECT_EQ(button->grab().toImage().pixelColor(edge).rgb(), accent.rgb());
+    EXPECT_TRUE(MarkedEdge(button));
     // Only the focused control is marked.
-    EXPECT_NE(frame.Row(0).ConnectButton().Widget()->grab().toImage().pixelColor(edge).rgb(), accent.rgb());
+    EXPECT_FALSE(MarkedEdge(frame.Row(0).ConnectButton()));
 
     // A pointer press puts it away again.
     PressPointer(frame);
     EXPECT_FALSE(IsFocusMarkShown());
-    EXPECT_EQ(button->grab().toImage().convertToFormat(QImage::Format_ARGB32),
-              unmarked.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_TRUE(gui_test::GrabWindow(button) == unmarked);
 }

@@ -185,8 +185,8 @@ TEST_F(MainFrameTest, RescanIsDisabledFromTheClickToTheScansEndAlsoWhenNothingIs
     EXPECT_TRUE(VisibleRows().empty());
     EXPECT_EQ(frame.FocusIndex(), -1);
     // One pass at the start, one from the click: the skipped requests started none.
-    // The start lists the adapters twice (the inventory, then the pass); the click once more.
-    EXPECT_EQ(m_source.Calls, 3);
+    // Each pass lists the adapters once, at its start; nothing else lists them.
+    EXPECT_EQ(m_source.Calls, 2);
 }
 
 TEST_F(MainFrameTest, ASmallerScanAfterALargerOneShowsTheNewDevicesFromTheTop) {
@@ -360,7 +360,7 @@ TEST_F(MainFrameTest, AFirstPassStartedBeforeTheWindowGivesTheSameStart) {
     EXPECT_EQ(m_frame->RowCount(), 3);
     EXPECT_EQ(VisibleRows(), Range(0, 2));
     EXPECT_FALSE(m_frame->EmptyListLabel().IsWindowVisible());
-    EXPECT_EQ(m_source.Calls, 2);
+    EXPECT_EQ(m_source.Calls, 1);
 
     // Later passes hand their result over by message as ever.
     Rescan(5);

@@ -1,22 +1,17 @@
 // A device row inside the main window: its texts, its hover look driven by the 10 ms timer and the
 // leave notice, and the page its connect button opens.
+#include "GuiTestSupport.h"
 #include "MainFrameFixture.h"
 #include "platform/gdi/Image.h"
-#include "platform/gdi/qt/TextCapture.h"
+#include "platform/gdi/TextCapture.h"
 
-#include <QCursor>
-#include <QImage>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
 namespace {
 
 void PointerAt(const RECT& screenRect, int dx, int dy) {
-    QCursor::setPos(screenRect.left + dx, screenRect.top + dy);
+    gui_test::SetPointerPosition(POINT{screenRect.left + dx, screenRect.top + dy});
 }
 
 // Fires the row's hover timer once, as the platform would after 10 ms.
@@ -26,7 +21,9 @@ void Tick(CRemDev& row) {
 
 } // namespace
 
+// The pointer's real position is the tests' to set; the row gets its pointer messages from them.
 TEST_F(MainFrameTest, ARowLightsUpUnderThePointerAndGoesOutWhenItLeaves) {
+    const gui_test::PointerShield shield;
     CMainFrame& frame = OpenWindow(3);
     CRemDev& row = frame.Row(1);
     CRect rect;
@@ -35,16 +32,17 @@ TEST_F(MainFrameTest, ARowLightsUpUnderThePointerAndGoesOutWhenItLeaves) {
     const Image* hover = GetSkinImage(166, u"PNG");
     ASSERT_EQ(row.Background(), normal);
 
-    // Inside: the first movement starts the timer, the first tick lights the row.
+    // Inside: the first movement starts the timer, the first tick lights the row. (Its look is
+    // taken first: reading the window's pixels lets the queue run, and so the timer.)
+    const gui_test::Picture before = gui_test::GrabWindow(row);
     PointerAt(rect, 100, 10);
     row.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 10));
     EXPECT_TRUE(row.IsTimerRunning(CRemDev::kHoverTimer));
     EXPECT_FALSE(row.IsHoverLook());
-    const QImage before = row.Surface().copy();
     Tick(row);
     EXPECT_TRUE(row.IsHoverLook());
     EXPECT_EQ(row.Background(), hover);
-    EXPECT_NE(row.Surface(), before) << "the hover picture was not painted";
+    EXPECT_FALSE(gui_test::GrabWindow(row) == before) << "the hover picture was not painted";
     EXPECT_FALSE(row.IsTimerRunning(CRemDev::kHoverTimer)) << "a resting pointer keeps the timer going";
     Tick(row); // inside again: no change
     EXPECT_TRUE(row.IsHoverLook());
@@ -71,6 +69,7 @@ TEST_F(MainFrameTest, ARowLightsUpUnderThePointerAndGoesOutWhenItLeaves) {
 }
 
 TEST_F(MainFrameTest, APointerThatCrossesARowFasterThanATickLeavesItDark) {
+    const gui_test::PointerShield shield;
     CMainFrame& frame = OpenWindow(3);
     CRemDev& row = frame.Row(0);
     RECT rect;
@@ -84,6 +83,7 @@ TEST_F(MainFrameTest, APointerThatCrossesARowFasterThanATickLeavesItDark) {
 }
 
 TEST_F(MainFrameTest, OtherTimerIdsAreIgnored) {
+    const gui_test::PointerShield shield;
     CMainFrame& frame = OpenWindow(1);
     CRemDev& row = frame.Row(0);
     RECT rect;
@@ -128,30 +128,11 @@ TEST_F(MainFrameTest, DeviceTextsAreShownAsData) {
 }
 
 // The connect button hands "http://" + exactly the IP text to the desktop's opener, as one
-// argument. A fake xdg-open first in PATH records what it gets.
+// argument.
 TEST_F(MainFrameTest, ConnectOpensExactlyTheDevicesAddress) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("qm-open-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path log = dir / "opened.log";
-    {
-        std::ofstream script(dir / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$*\" >> '" << log.string() << "'\n";
-    }
-    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
-
+    gui_test::FakeOpener opener;
     CMainFrame& frame = OpenWindow(3);
     frame.Row(2).SendMessage(WM_COMMAND, MAKEWPARAM(res::kCtlRowConnect, BN_CLICKED),
                              reinterpret_cast<LPARAM>(frame.Row(2).ConnectButton().GetSafeHwnd()));
-    std::string opened;
-    for (int i = 0; i < 200 && opened.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(log);
-        std::getline(in, opened);
-    }
-    ::setenv("PATH", oldPath.c_str(), 1);
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(opened, "1|http://192.0.2.3");
+    EXPECT_EQ(opener.WaitForCall(), (std::vector<std::string>{"http://192.0.2.3", "--end--"}));
 }

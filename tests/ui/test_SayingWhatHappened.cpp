@@ -1,15 +1,11 @@
 // The window says what happened: why the list is empty, the whole text of a label that does not
 // fit (drawn with an ellipsis, shown in a tooltip), and a box with the address when the browser
 // cannot be started or fails.
+#include "GuiTestSupport.h"
 #include "MainFrameFixture.h"
 #include "platform/gui/ToolTips.h"
 #include "ui/controls/LabelLayout.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QMouseEvent>
-#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,13 +24,24 @@ std::vector<std::uint8_t> Reply(const std::string& description, const std::strin
     return {bytes.begin(), bytes.end()};
 }
 
-// Whether any pixel of the image at or below row `y` has ink (is not fully transparent).
-bool InkFrom(const QImage& image, int y) {
-    for (int row = y; row < image.height(); ++row)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, row)) != 0)
+// The rows, at or below row `y`, where a label's text puts ink: where it differs from the same
+// label without its text. The caption changes as the program changes it (the row's skin is
+// repainted beneath; a bare WM_SETTEXT makes Windows' own static control paint its box at once).
+bool InkFrom(CLumStatic& label, int y) {
+    const gui_test::Picture drawn = gui_test::GrabWindow(label);
+    const std::u16string text = label.GetWindowText();
+    label.SetCaption(u"");
+    const gui_test::Picture blank = gui_test::GrabWindow(label);
+    label.SetCaption(text);
+    for (int row = y; row < drawn.height; ++row)
+        for (int x = 0; x < drawn.width; ++x)
+            if (drawn.At(x, row) != blank.At(x, row))
                 return true;
     return false;
+}
+
+std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
 // Standard error goes to a file for the life of the object, readable while it lasts.
@@ -44,7 +51,7 @@ public:
         : m_path(std::filesystem::temp_directory_path() / ("qm12-stderr-" + std::to_string(::getpid()))) {
         std::fflush(stderr);
         m_saved = ::dup(2);
-        FILE* file = std::fopen(m_path.c_str(), "w");
+        FILE* file = std::fopen(m_path.string().c_str(), "w");
         ::dup2(::fileno(file), 2);
         std::fclose(file);
     }
@@ -76,12 +83,12 @@ public:
             std::filesystem::permissions(m_dir / "xdg-open", std::filesystem::perms::owner_all);
         }
         m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("PATH", (m_dir.string() + ":/usr/bin:/bin").c_str(), 1);
+        gui_test::SetEnvironment("PATH", (m_dir.string() + ":/usr/bin:/bin").c_str());
         if (script.empty())
-            ::setenv("PATH", m_dir.c_str(), 1);
+            gui_test::SetEnvironment("PATH", m_dir.string().c_str());
     }
     ~OpenerPath() {
-        ::setenv("PATH", m_oldPath.c_str(), 1);
+        gui_test::SetEnvironment("PATH", m_oldPath.c_str());
         std::filesystem::remove_all(m_dir);
     }
 
@@ -172,10 +179,11 @@ TEST_F(MainFrameTest, ALongTextEndsInAnEllipsisAndItsTooltipShowsItWhole) {
     whole.Label(0).UpdateWindow();
     // Cut texts are one line (no ink below it: no second line cut in half) and offer a tooltip;
     // a text that fits offers none.
+    const gui_test::PointerShield shield;
     const int lineBottom = 17;
-    EXPECT_FALSE(InkFrom(cut.Label(0).Surface(), lineBottom));
-    EXPECT_FALSE(InkFrom(cut.Label(1).Surface(), lineBottom));
-    EXPECT_TRUE(InkFrom(cut.Label(0).Surface(), 0));
+    EXPECT_FALSE(InkFrom(cut.Label(0), lineBottom));
+    EXPECT_FALSE(InkFrom(cut.Label(1), lineBottom));
+    EXPECT_TRUE(InkFrom(cut.Label(0), 0));
     EXPECT_EQ(GetToolTipText(cut.Label(0)), u"Behind the bread bin in the kitchen");
     EXPECT_EQ(GetToolTipText(cut.Label(1)), u"QM-2000-PLUS-AV");
     EXPECT_EQ(GetToolTipText(whole.Label(0)), u"");
@@ -185,24 +193,21 @@ TEST_F(MainFrameTest, ALongTextEndsInAnEllipsisAndItsTooltipShowsItWhole) {
     // lets the pointer through: the row hears the movement.
     RECT label;
     cut.Label(0).GetWindowRect(&label);
+    gui_test::SetPointerPosition(POINT{label.left + 20, label.top + 8});
     cut.ScreenToClient(&label);
-    const QPointF at(label.left + 20, label.top + 8);
-    QMouseEvent move(QEvent::MouseMove, at, cut.Widget()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QElapsedTimer clock;
-    clock.start();
-    QApplication::sendEvent(cut.Widget(), &move);
+    const auto start = std::chrono::steady_clock::now();
+    gui_test::MovePointer(cut, POINT{label.left + 20, label.top + 8});
     EXPECT_EQ(ShownToolTipText(), u"");
-    while (ShownToolTipText().empty() && clock.elapsed() < 5000) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    while (ShownToolTipText().empty() && Since(start) < std::chrono::seconds(5))
+        gui_test::RunMessagesFor(std::chrono::milliseconds(10));
     EXPECT_EQ(ShownToolTipText(), u"Behind the bread bin in the kitchen");
-    EXPECT_GE(clock.elapsed(), kToolTipDelayMs - 20);
+    EXPECT_GE(Since(start).count(), kToolTipDelayMs - 20);
 
     // Leaving puts it away.
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(cut.Widget(), &leave);
+    RECT window;
+    frame.GetWindowRect(&window);
+    gui_test::SetPointerPosition(POINT{window.right + 50, window.bottom + 50});
+    gui_test::PointerLeaves(cut);
     EXPECT_EQ(ShownToolTipText(), u"");
 }
 
@@ -218,20 +223,18 @@ TEST_F(MainFrameTest, ABrowserThatCannotOpenThePageGetsABoxWithTheAddress) {
         {"the opener succeeds", "#!/bin/sh\nexit 0\n", false},
     };
     // The box is logged instead of shown: nobody could close it here.
-    ::setenv("QUELLMARK_MESSAGE_BOX_LOG", "1", 1);
+    gui_test::SetEnvironment("QUELLMARK_MESSAGE_BOX_LOG", "1");
     CMainFrame& frame = OpenWindow(3);
     for (const Case& c : cases) {
         OpenerPath path(c.opener);
         StderrFile err;
         frame.Row(1).SendMessage(WM_COMMAND, MAKEWPARAM(res::kCtlRowConnect, BN_CLICKED),
                                  reinterpret_cast<LPARAM>(frame.Row(1).ConnectButton().GetSafeHwnd()));
-        QElapsedTimer clock;
-        clock.start();
+        const auto start = std::chrono::steady_clock::now();
         // Long enough for a failing opener to end; a box comes at once then.
-        while (err.Text().find("192.0.2.2") == std::string::npos && clock.elapsed() < (c.box ? 5000 : 1000)) {
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        while (err.Text().find("192.0.2.2") == std::string::npos &&
+               Since(start) < std::chrono::milliseconds(c.box ? 5000 : 1000))
+            gui_test::RunMessagesFor(std::chrono::milliseconds(10));
         const std::string text = err.Text();
         if (c.box) {
             EXPECT_NE(text.find("The device's page could not be opened."), std::string::npos)

@@ -165,7 +165,8 @@ void CMainFrame::StartFirstPass() {
         return;
     m_firstPassStarted = true;
     m_awaitingFirstPass = true;
-    BuildAdapterTable(m_scan.Adapters, m_scan.Source);
+    // The window's inventory is the one the pass takes at its start: nothing reads the table
+    // before the pass has rebuilt it, and each reading asks the system's network service.
     m_passTally.Reset();
     // Without a thread the pass runs here, as it would have without the head start.
     if (!m_scanWorker.Start())

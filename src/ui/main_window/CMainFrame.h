@@ -50,7 +50,7 @@ public:
     CMainFrame(const ScanContext& scan, std::function<void()> onMarked = {});
     ~CMainFrame() override;
 
-    // Rebuilds the adapter inventory and starts the first pass on the worker's thread, once; later
+    // Starts the first pass (which takes the adapter inventory) on the worker's thread, once; later
     // calls do nothing. Called before the window is created, it lets the replies come in while
     // the window is built; OnInitDialog calls it anyway and waits for the pass where it would
     // otherwise run it, so the result and what the user sees stay the same.

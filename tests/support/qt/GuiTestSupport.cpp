@@ -7,11 +7,16 @@
 #include "platform/menu/CMenu.h"
 #include "platform/menu/qt/MenuRegistry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cstdlib>
 
@@ -347,6 +352,118 @@ FakeOpener::~FakeOpener() {
     ::setenv("PATH", m_setup->oldPath.c_str(), 1);
     std::error_code ignored;
     std::filesystem::remove_all(m_setup->dir, ignored);
+}
+
+} // namespace gui_test
+
+// Keys, wheel and pointer
+
+namespace gui_test {
+
+namespace {
+
+int QtKey(UINT virtualKey, unsigned modifiers) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        return Qt::Key_A + static_cast<int>(virtualKey - 'A');
+    }
+    switch (virtualKey) {
+    case VK_TAB:
+        // Shift+Tab comes as a key of its own.
+        return (modifiers & kShift) ? Qt::Key_Backtab : Qt::Key_Tab;
+    case VK_RETURN:
+        return Qt::Key_Return;
+    case VK_ESCAPE:
+        return Qt::Key_Escape;
+    case VK_SPACE:
+        return Qt::Key_Space;
+    case VK_PRIOR:
+        return Qt::Key_PageUp;
+    case VK_NEXT:
+        return Qt::Key_PageDown;
+    case VK_END:
+        return Qt::Key_End;
+    case VK_HOME:
+        return Qt::Key_Home;
+    case VK_LEFT:
+        return Qt::Key_Left;
+    case VK_UP:
+        return Qt::Key_Up;
+    case VK_RIGHT:
+        return Qt::Key_Right;
+    case VK_DOWN:
+        return Qt::Key_Down;
+    case VK_F1:
+        return Qt::Key_F1;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+Qt::KeyboardModifiers QtModifiers(unsigned modifiers) {
+    Qt::KeyboardModifiers result;
+    result.setFlag(Qt::ShiftModifier, (modifiers & kShift) != 0);
+    result.setFlag(Qt::ControlModifier, (modifiers & kControl) != 0);
+    result.setFlag(Qt::AltModifier, (modifiers & kAlt) != 0);
+    return result;
+}
+
+QPointF ClientPoint(POINT client) {
+    return QPointF(client.x, client.y);
+}
+
+} // namespace
+
+void PressKey(CWnd& window, UINT virtualKey, unsigned modifiers) {
+    CWnd* focus = CWnd::GetFocus();
+    QWidget* target = focus ? focus->Widget() : window.Widget();
+    const int key = QtKey(virtualKey, modifiers);
+    QKeyEvent press(QEvent::KeyPress, key, QtModifiers(modifiers));
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, QtModifiers(modifiers));
+    QApplication::sendEvent(target, &release);
+    QCoreApplication::processEvents();
+}
+
+void TurnWheel(CWnd& window, POINT client, int delta) {
+    // Qt hands the wheel to the innermost widget under the pointer.
+    QWidget* widget = window.Widget();
+    QWidget* target = widget->childAt(client.x, client.y);
+    if (!target) {
+        target = widget;
+    }
+    const QPointF at = target->mapFrom(widget, ClientPoint(client));
+    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    QCoreApplication::processEvents();
+}
+
+void MovePointer(CWnd& window, POINT client) {
+    QWidget* widget = window.Widget();
+    const QPointF at = ClientPoint(client);
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+void ClickPointer(CWnd& window, POINT client) {
+    QWidget* widget = window.Widget();
+    const QPointF at = ClientPoint(client);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QCoreApplication::processEvents();
+}
+
+void PointerLeaves(CWnd& window) {
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window.Widget(), &leave);
+}
+
+void SetPointerPosition(POINT screen) {
+    QCursor::setPos(screen.x, screen.y);
 }
 
 } // namespace gui_test

@@ -2,11 +2,18 @@
 // back from its device context, a menu item's type and state as the system keeps them.
 #include "GuiTestSupport.h"
 
+#include "platform/gdi/win32/ScreenCoordinates.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/win32/FocusMark.h"
+#include "platform/gui/win32/MessageLoop.h"
+#include "platform/gui/win32/WindowScale.h"
 #include "platform/menu/CMenu.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <windows.h>
 
 namespace gui_test {
@@ -91,9 +98,11 @@ namespace {
 
 // Pointer messages that the desktop queues for the pointer's real position become WM_NULL before
 // they are dispatched. Sent messages (the tests' own) never pass a message hook.
+bool IsTestsOwnPointerMessage(const MSG& msg);
+
 LRESULT CALLBACK DropPointerMessages(int code, WPARAM removing, LPARAM lParam) {
     auto* msg = reinterpret_cast<MSG*>(lParam);
-    if (code == HC_ACTION && removing == PM_REMOVE &&
+    if (code == HC_ACTION && removing == PM_REMOVE && !IsTestsOwnPointerMessage(*msg) &&
         ((msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST) || msg->message == WM_MOUSELEAVE ||
          msg->message == WM_MOUSEHOVER)) {
         msg->message = WM_NULL;
@@ -414,6 +423,135 @@ FakeOpener::~FakeOpener() {
     std::error_code ignored;
     std::filesystem::remove(m_log, ignored);
     std::filesystem::remove(m_log.string() + ".part", ignored);
+}
+
+} // namespace gui_test
+
+// Keys, wheel and pointer
+
+namespace gui_test {
+
+namespace {
+
+// The pointer messages the tests posted and the queue has not given back yet: the pointer shield
+// lets these through.
+std::vector<std::pair<HWND, UINT>>& PostedPointerMessages() {
+    static std::vector<std::pair<HWND, UINT>> posted;
+    return posted;
+}
+
+bool IsTestsOwnPointerMessage(const MSG& msg) {
+    auto& posted = PostedPointerMessages();
+    const auto found = std::find(posted.begin(), posted.end(), std::make_pair(msg.hwnd, msg.message));
+    if (found == posted.end()) {
+        return false;
+    }
+    posted.erase(found);
+    return true;
+}
+
+// What is queued, each message handled as the program's message loop handles it.
+void RunQueueAsTheLoopDoes() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        DispatchLoopMessage(msg);
+    }
+}
+
+void PostPointerMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    PostedPointerMessages().emplace_back(handle, message);
+    ::PostMessageW(handle, message, wParam, lParam);
+}
+
+POINT DeviceClientPoint(HWND handle, POINT client) {
+    return WindowScale(handle).ToDevice(client);
+}
+
+LPARAM PointLParam(POINT point) {
+    return MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
+}
+
+// The modifiers as the thread's key state shows them (GetKeyState) while they are held.
+class HeldModifiers {
+public:
+    explicit HeldModifiers(unsigned modifiers) {
+        ::GetKeyboardState(m_saved);
+        BYTE state[256];
+        std::copy(std::begin(m_saved), std::end(m_saved), std::begin(state));
+        const auto hold = [&state](std::initializer_list<int> keys, bool down) {
+            for (int key : keys) {
+                state[key] = down ? 0x80 : 0;
+            }
+        };
+        hold({VK_SHIFT, VK_LSHIFT}, (modifiers & kShift) != 0);
+        hold({VK_CONTROL, VK_LCONTROL}, (modifiers & kControl) != 0);
+        hold({VK_MENU, VK_LMENU}, (modifiers & kAlt) != 0);
+        ::SetKeyboardState(state);
+    }
+    ~HeldModifiers() { ::SetKeyboardState(m_saved); }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    BYTE m_saved[256] = {};
+};
+
+} // namespace
+
+void PressKey(CWnd& window, UINT virtualKey, unsigned modifiers) {
+    HWND target = ::GetFocus();
+    if (!target) {
+        target = window.GetSafeHwnd();
+    }
+    const HeldModifiers held(modifiers);
+    const auto scan = static_cast<LPARAM>(::MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC)) << 16;
+    // Through the queue, as the desktop's keys come: the loop's filters see them, and the
+    // characters TranslateMessage makes of them follow.
+    ::PostMessageW(target, WM_KEYDOWN, virtualKey, scan | 1);
+    RunQueueAsTheLoopDoes();
+    // The key up goes where the focus is now.
+    if (HWND now = ::GetFocus()) {
+        target = now;
+    }
+    ::PostMessageW(target, WM_KEYUP, virtualKey, scan | 1 | (LPARAM{1} << 30) | (LPARAM{1} << 31));
+    RunQueueAsTheLoopDoes();
+}
+
+void TurnWheel(CWnd& window, POINT client, int delta) {
+    HWND handle = window.GetSafeHwnd();
+    POINT at = DeviceClientPoint(handle, client);
+    ::ClientToScreen(handle, &at);
+    PostPointerMessage(handle, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+                       PointLParam(at));
+    RunQueueAsTheLoopDoes();
+}
+
+void MovePointer(CWnd& window, POINT client) {
+    HWND handle = window.GetSafeHwnd();
+    PostPointerMessage(handle, WM_MOUSEMOVE, 0, PointLParam(DeviceClientPoint(handle, client)));
+    RunQueueAsTheLoopDoes();
+}
+
+void ClickPointer(CWnd& window, POINT client) {
+    HWND handle = window.GetSafeHwnd();
+    const LPARAM at = PointLParam(DeviceClientPoint(handle, client));
+    PostPointerMessage(handle, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostPointerMessage(handle, WM_LBUTTONUP, 0, at);
+    RunQueueAsTheLoopDoes();
+}
+
+void PointerLeaves(CWnd& window) {
+    PostPointerMessage(window.GetSafeHwnd(), WM_MOUSELEAVE, 0, 0);
+    RunQueueAsTheLoopDoes();
+}
+
+void SetPointerPosition(POINT screen) {
+    const POINT device = screen::ToDevice(screen);
+    ::SetCursorPos(device.x, device.y);
 }
 
 } // namespace gui_test

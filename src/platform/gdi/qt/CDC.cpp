@@ -11,7 +11,7 @@
 #include "platform/gdi/qt/GlyphCacheBound.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
-#include "platform/gdi/qt/TextCapture.h"
+#include "platform/gdi/TextCapture.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -619,7 +619,7 @@ BOOL CDC::TextOut(int x, int y, std::u16string_view text) {
     painter.setFont(font);
     painter.setPen(ToQColor(attributes.textColor));
     painter.drawText(QPoint(dx, baseline), string);
-    TextCapture::Record(text, false, font);
+    TextCapture::Record(text, false, font.bold());
     return TRUE;
 }
 
@@ -656,7 +656,7 @@ int CDC::DrawText(std::u16string_view text, RECT* rect, UINT format) {
     painter.setPen(ToQColor(attributes.textColor));
     const QColor background = ToQColor(attributes.bkColor);
     layout.Draw(painter, origin, attributes.bkMode == OPAQUE ? &background : nullptr);
-    TextCapture::Record(text, (format & DT_NOPREFIX) == 0, m_impl->Font());
+    TextCapture::Record(text, (format & DT_NOPREFIX) == 0, m_impl->Font().bold());
     // With vertical placement the answer is the distance from the top to the text's end.
     return layout.Top() + layout.Size().height();
 }

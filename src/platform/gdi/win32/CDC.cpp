@@ -7,6 +7,7 @@
 #include "platform/gdi/EdgeLines.h"
 #include "platform/gdi/Image.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/TextCapture.h"
 #include "platform/gdi/win32/ContextBitmaps.h"
 #include "platform/gdi/win32/DibPixels.h"
 #include "platform/gdi/win32/DisplayRatio.h"
@@ -616,10 +617,22 @@ BOOL CDC::Ellipse(int left, int top, int right, int bottom) {
     return ::Ellipse(dc, r.left, r.top, r.right, r.bottom);
 }
 
+namespace {
+
+bool IsFontBold(HDC dc) {
+    LOGFONTW font{};
+    return ::GetObjectW(::GetCurrentObject(dc, OBJ_FONT), sizeof font, &font) != 0 && font.lfWeight >= FW_BOLD;
+}
+
+} // namespace
+
 BOOL CDC::TextOut(int x, int y, std::u16string_view text) {
     HDC dc = m_impl->hdc;
     if (dc == nullptr) {
         return FALSE;
+    }
+    if (TextCapture::IsActive()) {
+        TextCapture::Record(text, false, IsFontBold(dc));
     }
     const auto* chars = reinterpret_cast<const wchar_t*>(text.data());
     const int count = static_cast<int>(text.size());
@@ -651,6 +664,9 @@ int CDC::DrawText(std::u16string_view text, RECT* rect, UINT format) {
         rect->right = rect->left;
         rect->bottom = rect->top;
         return 0;
+    }
+    if ((format & DT_CALCRECT) == 0 && TextCapture::IsActive()) {
+        TextCapture::Record(text, (format & DT_NOPREFIX) == 0, IsFontBold(dc));
     }
     std::optional<DibView> dib = (format & DT_CALCRECT) != 0 ? std::nullopt : SelectedDib(dc);
     if (!dib) {

@@ -1,6 +1,7 @@
 #include "platform/gui/qt/ScrollBarClass.h"
 
 #include "platform/gui/CWnd.h"
+#include "platform/gui/ScrollBarKeys.h"
 #include "platform/gui/qt/WindowData.h"
 #include "platform/gui/qt/WindowWidget.h"
 
@@ -188,30 +189,9 @@ bool ScrollBarClass::DefProc(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lPar
         *result = TRUE; // the Qt scroll bar paints the whole control
         return true;
     case WM_KEYDOWN: {
-        // The keys of a scroll bar with the focus: arrows are line steps, Page Up and Page Down
-        // page steps, Home and End move the thumb to the top and the bottom.
-        UINT code = SB_ENDSCROLL;
-        switch (wParam) {
-        case VK_UP:
-            code = SB_LINEUP;
-            break;
-        case VK_DOWN:
-            code = SB_LINEDOWN;
-            break;
-        case VK_PRIOR:
-            code = SB_PAGEUP;
-            break;
-        case VK_NEXT:
-            code = SB_PAGEDOWN;
-            break;
-        case VK_HOME:
-        case VK_END:
-            code = SB_THUMBTRACK;
-            break;
-        default:
-            return true;
-        }
-        if (m_arrowsDisabled) {
+        // The keys of a scroll bar with the focus.
+        const UINT code = ScrollCodeForKey(wParam);
+        if (code == SB_ENDSCROLL || m_arrowsDisabled) {
             return true;
         }
         HWND self = wnd.m_hWnd;

@@ -32,16 +32,20 @@ bool RunMessageLoop(const bool& done) {
         if (got == -1) {
             break;
         }
-        if (IsInput(msg.message)) {
-            NoteFocusMarkInput(msg);
-            DispatchInputMessage(&msg);
-        } else {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        DispatchLoopMessage(msg);
     }
     --g_depth;
     return !quit;
+}
+
+void DispatchLoopMessage(MSG& msg) {
+    if (IsInput(msg.message)) {
+        NoteFocusMarkInput(msg);
+        DispatchInputMessage(&msg);
+    } else {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
 }
 
 int LastQuitCode() {

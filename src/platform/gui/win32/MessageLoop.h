@@ -8,5 +8,8 @@
 
 // Runs until `done` turns true or a quit request comes; false when a quit request ended it.
 bool RunMessageLoop(const bool& done);
+// One message taken from the queue, handled as the loop handles it (input through the
+// PreTranslateMessage chain).
+void DispatchLoopMessage(MSG& msg);
 // The exit code of the last quit request, 0 before any.
 int LastQuitCode();

@@ -1,6 +1,7 @@
 #include "platform/gui/ToolTips.h"
 
 #include "platform/gui/CWnd.h"
+#include "platform/gui/win32/ToolTipRelay.h"
 
 #include <commctrl.h>
 #include <map>
@@ -17,6 +18,32 @@ std::map<HWND, std::u16string>& Texts() {
     return texts;
 }
 
+HWND g_tip = nullptr;
+WNDPROC g_tipProcedure = nullptr;
+
+// The innermost visible window at a screen point, from a window that contains it: also one that
+// lets the pointer through.
+HWND InnermostAt(HWND window, POINT screen) {
+    for (HWND found = window;;) {
+        POINT local = screen;
+        ::ScreenToClient(found, &local);
+        HWND child = ::ChildWindowFromPointEx(found, local, CWP_SKIPINVISIBLE);
+        if (!child || child == found) {
+            return found;
+        }
+        found = child;
+    }
+}
+
+LRESULT CALLBACK ToolTipProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TTM_WINDOWFROMPOINT && lParam) {
+        const POINT at = *reinterpret_cast<const POINT*>(lParam);
+        HWND under = ::WindowFromPoint(at);
+        return reinterpret_cast<LRESULT>(under ? InnermostAt(under, at) : nullptr);
+    }
+    return ::CallWindowProcW(g_tipProcedure, handle, message, wParam, lParam);
+}
+
 HWND ToolTipWindow() {
     static HWND tip = [] {
         INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
@@ -26,7 +53,10 @@ HWND ToolTipWindow() {
                                       ::GetModuleHandleW(nullptr), nullptr);
         if (made) {
             ::SendMessageW(made, TTM_SETDELAYTIME, TTDT_INITIAL, kToolTipDelayMs);
+            g_tipProcedure = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrW(made, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolTipProcedure)));
         }
+        g_tip = made;
         return made;
     }();
     return tip;
@@ -90,4 +120,40 @@ std::u16string ShownToolTipText() {
     }
     auto found = Texts().find(reinterpret_cast<HWND>(tool.uId));
     return found == Texts().end() ? std::u16string() : found->second;
+}
+
+void RelayPointerToToolTip(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!g_tip || Texts().empty()) {
+        return;
+    }
+    POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ClientToScreen(window, &at);
+    HWND under = InnermostAt(window, at);
+    // A window that gets its own pointer messages is watched by the control itself.
+    if (under == window || Texts().count(under) == 0) {
+        return;
+    }
+    ::ScreenToClient(under, &at);
+    MSG relayed{};
+    relayed.hwnd = under;
+    relayed.message = message;
+    relayed.wParam = wParam;
+    relayed.lParam = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+    relayed.time = static_cast<DWORD>(::GetMessageTime());
+    ::SendMessageW(g_tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+void ToolTipPointerLeft(HWND window) {
+    if (!g_tip || !::IsWindowVisible(g_tip)) {
+        return;
+    }
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    if (!::SendMessageW(g_tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        return;
+    }
+    const auto shown = reinterpret_cast<HWND>(tool.uId);
+    if (shown == window || ::IsChild(window, shown)) {
+        ::SendMessageW(g_tip, TTM_POP, 0, 0);
+    }
 }

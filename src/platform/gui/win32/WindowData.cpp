@@ -3,6 +3,8 @@
 #include "platform/gui/Accessibility.h"
 #include "platform/gui/CWnd.h"
 #include "platform/gui/win32/FocusMark.h"
+#include "platform/gui/win32/ScrollBarInput.h"
+#include "platform/gui/win32/ToolTipRelay.h"
 #include "platform/gui/win32/WindowAccessibles.h"
 #include "platform/gui/win32/WindowScale.h"
 
@@ -47,6 +49,12 @@ BOOL CALLBACK DropProperty(HWND handle, LPWSTR name, HANDLE, ULONG_PTR) {
     // Atoms come as integers, names as strings; RemovePropW takes either.
     ::RemovePropW(handle, name);
     return TRUE;
+}
+
+bool IsScrollBar(HWND handle) {
+    wchar_t name[32] = {};
+    ::GetClassNameW(handle, name, 32);
+    return ::lstrcmpiW(name, L"ScrollBar") == 0;
 }
 
 bool IsOwnDialog(HWND handle) {
@@ -269,6 +277,10 @@ void WindowData::FollowDpi(HWND handle, UINT dpi, const RECT& suggested) {
 
 LRESULT WindowData::CallDefault(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowData* data = Lookup(handle);
+    if (data && data->originalProc && (message == WM_KEYDOWN || message == WM_MOUSEWHEEL) && IsScrollBar(handle) &&
+        HandleScrollBarInput(handle, message, wParam, data->wheel)) {
+        return 0;
+    }
     if (data && data->originalProc) {
         if (KeepDisabledControlStill(handle, data->originalProc, message, wParam)) {
             return 0;
@@ -357,6 +369,13 @@ LRESULT WindowData::Route(HWND handle, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_MOUSEMOVE:
         NotePointerMove(handle);
+        RelayPointerToToolTip(handle, message, wParam, lParam);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+        RelayPointerToToolTip(handle, message, wParam, lParam);
         break;
     case WM_MOUSELEAVE:
         // The system says the pointer left when it went into a child; the layer's windows hear
@@ -367,6 +386,7 @@ LRESULT WindowData::Route(HWND handle, UINT message, WPARAM wParam, LPARAM lPara
             ::SetTimer(handle, kLeaveWatchTimer, kLeaveWatchMs, nullptr);
             return 0;
         }
+        ToolTipPointerLeft(handle);
         break;
     case WM_TIMER:
         if (wParam != kLeaveWatchTimer) {
@@ -377,6 +397,7 @@ LRESULT WindowData::Route(HWND handle, UINT message, WPARAM wParam, LPARAM lPara
         }
         ::KillTimer(handle, kLeaveWatchTimer);
         data->leavePending = false;
+        ToolTipPointerLeft(handle);
         return wnd->Dispatch(WM_MOUSELEAVE, 0, 0);
     case WM_PAINT:
         PaintParentFirst(handle);

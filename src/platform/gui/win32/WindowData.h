@@ -7,6 +7,7 @@
 // the message through CWnd::Dispatch.
 
 #include "platform/base/WinTypes.h"
+#include "platform/gui/WheelSteps.h"
 
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@ public:
     bool leavePending = false; // the pointer went into a child: wait for it to leave the whole window
     UINT dpi = 96;                  // the DPI the window was last laid out at
     HRGN logicalRegion = nullptr;   // the window's shape in logical pixels (its own copy), or none
+    WheelSteps wheel;               // a scroll bar's fractions of a wheel notch
 
     // What screen readers learn beyond the system's own objects (Accessibility.cpp).
     int accessibleRole = 0;               // an AccessibleRole

@@ -4,7 +4,7 @@
 #include "platform/gdi/qt/CSurfaceDC.h"
 #include "platform/gdi/qt/DeviceRatio.h"
 #include "platform/gdi/SystemMetrics.h"
-#include "platform/gdi/qt/TextCapture.h"
+#include "platform/gdi/TextCapture.h"
 #include "platform/gui/CWnd.h"
 #include "platform/menu/qt/MenuRegistry.h"
 #include "platform/menu/qt/PopupMenuAccessible.h"

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-class QFont;
-
 struct CapturedText {
     // In the menu convention: '&' marks the next character as the mnemonic, "&&" is a plain '&'.
     std::u16string text;
@@ -29,9 +27,11 @@ public:
     // look draws the same words twice) is kept once.
     const std::vector<CapturedText>& Runs() const { return m_runs; }
 
-    // For the drawing contexts: text drawn with the font; prefixed when '&' marks mnemonics in it
+    // For the drawing contexts: text drawn, bold or not; prefixed when '&' marks mnemonics in it
     // (DrawText without DT_NOPREFIX), else it is taken literally.
-    static void Record(std::u16string_view text, bool prefixed, const QFont& font);
+    static void Record(std::u16string_view text, bool prefixed, bool bold);
+    // Whether any capture is alive (what a run needs may cost something to find out).
+    static bool IsActive();
 
 private:
     std::vector<CapturedText> m_runs;

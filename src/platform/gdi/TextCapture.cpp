@@ -1,6 +1,4 @@
-#include "platform/gdi/qt/TextCapture.h"
-
-#include <QFont>
+#include "platform/gdi/TextCapture.h"
 
 namespace {
 
@@ -19,7 +17,11 @@ TextCapture::~TextCapture() {
     Current() = m_outer;
 }
 
-void TextCapture::Record(std::u16string_view text, bool prefixed, const QFont& font) {
+bool TextCapture::IsActive() {
+    return Current() != nullptr;
+}
+
+void TextCapture::Record(std::u16string_view text, bool prefixed, bool bold) {
     TextCapture* capture = Current();
     if (capture == nullptr || text.empty()) {
         return;
@@ -35,7 +37,7 @@ void TextCapture::Record(std::u16string_view text, bool prefixed, const QFont& f
             }
         }
     }
-    run.bold = font.bold();
+    run.bold = bold;
     auto& runs = capture->m_runs;
     if (!runs.empty() && runs.back().text == run.text && runs.back().bold == run.bold) {
         return;
