@@ -191,17 +191,20 @@ TEST_F(MainFrameTest, ALongTextEndsInAnEllipsisAndItsTooltipShowsItWhole) {
 
     // Resting the pointer over the cut text shows the whole text after half a second. The label
     // lets the pointer through: the row hears the movement.
+    // The time counts from the pointer's arrival: putting it there may already be a movement the
+    // row hears (Qt's offscreen desktop makes one).
     RECT label;
     cut.Label(0).GetWindowRect(&label);
+    const auto start = std::chrono::steady_clock::now();
     gui_test::SetPointerPosition(POINT{label.left + 20, label.top + 8});
     cut.ScreenToClient(&label);
-    const auto start = std::chrono::steady_clock::now();
     gui_test::MovePointer(cut, POINT{label.left + 20, label.top + 8});
     EXPECT_EQ(ShownToolTipText(), u"");
     while (ShownToolTipText().empty() && Since(start) < std::chrono::seconds(5))
         gui_test::RunMessagesFor(std::chrono::milliseconds(10));
     EXPECT_EQ(ShownToolTipText(), u"Behind the bread bin in the kitchen");
-    EXPECT_GE(Since(start).count(), kToolTipDelayMs - 20);
+    // Not at once: the desktop's timers may end their wait a twentieth early (Qt's coarse timers).
+    EXPECT_GE(Since(start).count(), kToolTipDelayMs * 9 / 10);
 
     // Leaving puts it away.
     RECT window;
