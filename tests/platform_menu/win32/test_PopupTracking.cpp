@@ -1,14 +1,21 @@
 // The desktop's popup tracking: owner-drawn items are measured and drawn through the owner window
 // and then by the CMenu attached to their menu; keys walk the items and choose one, whose command
 // is returned or posted to the owner.
+#include "platform/gdi/CDC.h"
 #include "platform/menu/CMenu.h"
+#include "platform/menu/win32/ItemRecords.h"
 #include "platform/menu/win32/PopupTracking.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +31,8 @@ const bool g_perMonitorAware =
 struct OwnerLog {
     int measureRequests = 0;
     int drawRequests = 0;
+    // The item data each request handed the owner.
+    std::vector<ULONG_PTR> data;
     std::vector<WPARAM> commands;
 };
 OwnerLog g_owner;
@@ -32,9 +41,11 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_MEASUREITEM:
         ++g_owner.measureRequests;
+        g_owner.data.push_back(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemData);
         return TRUE;
     case WM_DRAWITEM:
         ++g_owner.drawRequests;
+        g_owner.data.push_back(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->itemData);
         return TRUE;
     case WM_COMMAND:
         g_owner.commands.push_back(wParam);
@@ -71,12 +82,17 @@ public:
         drawHeights.push_back(draw->rcItem.bottom - draw->rcItem.top);
         if (draw->hDC == nullptr) {
             drawnWithoutContext = true;
+        } else if (const auto word = words.find(draw->itemData); word != words.end()) {
+            RECT rect = draw->rcItem;
+            CDC::FromHandle(draw->hDC)->DrawText(word->second, &rect, DT_SINGLELINE);
         }
         if (nested) {
             nestedResult = nested->TrackPopupMenu(TPM_RETURNCMD, 0, 0, nullptr);
             nested = nullptr;
         }
     }
+    // The words drawn for an item, by its data (none: nothing drawn).
+    std::map<UINT_PTR, std::u16string> words;
     std::vector<UINT_PTR> measuredData;
     std::vector<UINT_PTR> drawnData;
     std::vector<LONG> drawHeights;
@@ -260,6 +276,127 @@ TEST_F(PopupTracking, ThePopupOpensAtTheLogicalPointsPixels) {
     }
     EXPECT_NEAR(keys.Rect().left, ::MulDiv(50, dpi, 96), 2);
     EXPECT_NEAR(keys.Rect().top, ::MulDiv(60, dpi, 96), 2);
+}
+
+
+// What a screen reader is told of an owner-drawn item comes from the MSAAMENUINFO at the start of
+// the item data the system holds: the words the item's owner draws, without mnemonic marks.
+std::wstring SystemsName(HMENU menu, UINT position, DWORD* signature) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    if (!::GetMenuItemInfoW(menu, position, TRUE, &info) || info.dwItemData == 0) {
+        return L"(no data)";
+    }
+    const auto* accessible = reinterpret_cast<const MSAAMENUINFO*>(info.dwItemData);
+    *signature = accessible->dwMSAASignature;
+    return accessible->pszWText ? std::wstring(accessible->pszWText, accessible->cchWText) : L"(no name)";
+}
+
+TEST_F(PopupTracking, OwnerDrawnItemsAreNamedForScreenReadersAndTheProgramKeepsItsData) {
+    ASSERT_TRUE(menu.AppendMenu(MF_SEPARATOR, 0, UINT_PTR{0x103}));
+    ASSERT_TRUE(menu.AppendMenu(MF_STRING, 4, UINT_PTR{0x104}));
+    menu.words = {{0x101, u"&Open"}, {0x102, u"E&xit\tCtrl+Q"}, {0x104, u"Fish && Chips&"}};
+    KeysIntoPopup keys({VK_ESCAPE});
+    EXPECT_EQ(Track(TPM_RETURNCMD), 0);
+    ASSERT_TRUE(keys.Join());
+
+    const struct {
+        UINT position;
+        const wchar_t* name;
+    } cases[] = {{0, L"Open"}, {1, L"Exit\tCtrl+Q"}, {3, L"Fish & Chips&"}};
+    for (const auto& item : cases) {
+        DWORD signature = 0;
+        EXPECT_EQ(SystemsName(menu.GetSafeHmenu(), item.position, &signature), item.name) << item.position;
+        EXPECT_EQ(signature, static_cast<DWORD>(MSAA_MENU_SIG)) << item.position;
+    }
+    // The separator draws no words: it is marked, and nameless.
+    DWORD signature = 0;
+    EXPECT_EQ(SystemsName(menu.GetSafeHmenu(), 2, &signature), L"(no name)");
+    EXPECT_EQ(signature, static_cast<DWORD>(MSAA_MENU_SIG));
+
+    // Every request, to the owner and to the menu, carried the program's own data.
+    const std::vector<UINT_PTR> ours{0x101, 0x102, 0x103, 0x104};
+    const auto isOurs = [&ours](ULONG_PTR data) { return std::find(ours.begin(), ours.end(), data) != ours.end(); };
+    EXPECT_EQ(menu.measuredData, ours);
+    ASSERT_FALSE(menu.drawnData.empty());
+    EXPECT_TRUE(std::all_of(menu.drawnData.begin(), menu.drawnData.end(), isOurs));
+    ASSERT_FALSE(g_owner.data.empty());
+    EXPECT_TRUE(std::all_of(g_owner.data.begin(), g_owner.data.end(), isOurs));
+}
+
+TEST_F(PopupTracking, AnItemsRecordLivesAsLongAsTheItem) {
+    const std::size_t before = menu_items::LiveCount();
+    // Made over: the old record goes, the new one holds the new data; a text item holds none.
+    ASSERT_TRUE(menu.ModifyMenu(0, MF_BYPOSITION, 1, UINT_PTR{0x111}));
+    EXPECT_EQ(menu_items::LiveCount(), before);
+    ASSERT_TRUE(menu.ModifyMenu(1, MF_BYPOSITION, 2, u"two"));
+    EXPECT_EQ(menu_items::LiveCount(), before - 1);
+    // A failed change keeps the item's record and makes none.
+    EXPECT_FALSE(menu.ModifyMenu(9, MF_BYPOSITION, 9, UINT_PTR{0x999}));
+    EXPECT_FALSE(menu.AppendMenu(MF_POPUP, 0, UINT_PTR{0x998})); // no such popup
+    EXPECT_EQ(menu_items::LiveCount(), before - 1);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfoW(menu.GetSafeHmenu(), 0, TRUE, &info));
+    EXPECT_EQ(menu_items::ProgramData(info.dwItemData), UINT_PTR{0x111});
+
+    // A menu's items and its popups' go with it.
+    CMenu inner;
+    ASSERT_TRUE(inner.CreatePopupMenu());
+    ASSERT_TRUE(inner.AppendMenu(MF_STRING, 7, UINT_PTR{0x201}));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(inner.GetSafeHmenu()), UINT_PTR{0x103}));
+    EXPECT_EQ(menu_items::LiveCount(), before + 1);
+    ASSERT_TRUE(menu.DestroyMenu());
+    EXPECT_EQ(menu_items::LiveCount(), before - 1 - 1);
+}
+
+// What Wine's accessibility makes of the open popup (the system's menu proxy on Windows reads the
+// MSAAMENUINFO): recorded, not required, since it is the system's and not ours.
+TEST_F(PopupTracking, WhatTheSystemsAccessibilityNamesInThePopup) {
+    menu.words = {{0x101, u"&Open"}, {0x102, u"E&xit"}};
+    std::vector<std::wstring> names;
+    std::thread reader([&names] {
+        ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        HWND popup = nullptr;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!popup && std::chrono::steady_clock::now() < until) {
+            ::EnumWindows(FindOurPopup, reinterpret_cast<LPARAM>(&popup));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        IAccessible* accessible = nullptr;
+        if (popup && SUCCEEDED(::AccessibleObjectFromWindow(popup, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                            reinterpret_cast<void**>(&accessible)))) {
+            long children = 0;
+            accessible->get_accChildCount(&children);
+            names.push_back(L"children: " + std::to_wstring(children));
+            for (long child = 0; child <= 2; ++child) {
+                VARIANT which;
+                which.vt = VT_I4;
+                which.lVal = child;
+                BSTR name = nullptr;
+                const HRESULT result = accessible->get_accName(which, &name);
+                names.push_back(std::to_wstring(child) + L": " + (name ? name : L"(none)") + L" hr=" +
+                                std::to_wstring(static_cast<unsigned long>(result)));
+                ::SysFreeString(name);
+            }
+            accessible->Release();
+        } else {
+            names.push_back(popup ? L"no accessible object" : L"no popup");
+        }
+        if (popup) {
+            ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+            ::PostMessageW(popup, WM_KEYUP, VK_ESCAPE, 0);
+        }
+        ::CoUninitialize();
+    });
+    Track(TPM_RETURNCMD);
+    reader.join();
+    for (const std::wstring& line : names) {
+        std::printf("popup accessibility: %ls\n", line.c_str());
+    }
+    EXPECT_FALSE(names.empty());
 }
 
 } // namespace
