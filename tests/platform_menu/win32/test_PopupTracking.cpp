@@ -352,12 +352,16 @@ TEST_F(PopupTracking, AnItemsRecordLivesAsLongAsTheItem) {
     EXPECT_EQ(menu_items::LiveCount(), before - 1 - 1);
 }
 
-// What Wine's accessibility makes of the open popup (the system's menu proxy on Windows reads the
-// MSAAMENUINFO): recorded, not required, since it is the system's and not ours.
+// What the system's accessibility makes of the open popup. On Windows the menu proxy reads the
+// MSAAMENUINFO and names the items by it. Wine (8.0 here) gives no object for a menu popup at all
+// (E_NOINTERFACE for its client and window, E_NOTIMPL for OBJID_MENU): what it answered is printed,
+// and the names are checked wherever a system gives them.
 TEST_F(PopupTracking, WhatTheSystemsAccessibilityNamesInThePopup) {
     menu.words = {{0x101, u"&Open"}, {0x102, u"E&xit"}};
     std::vector<std::wstring> names;
-    std::thread reader([&names] {
+    std::vector<std::wstring> clientItems; // the names of the client's children 1 and 2
+    bool popupFound = false;
+    std::thread reader([&names, &clientItems, &popupFound] {
         ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         HWND popup = nullptr;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -365,25 +369,48 @@ TEST_F(PopupTracking, WhatTheSystemsAccessibilityNamesInThePopup) {
             ::EnumWindows(FindOurPopup, reinterpret_cast<LPARAM>(&popup));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        IAccessible* accessible = nullptr;
-        if (popup && SUCCEEDED(::AccessibleObjectFromWindow(popup, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                                                            reinterpret_cast<void**>(&accessible)))) {
+        popupFound = popup != nullptr;
+        const struct {
+            LONG id;
+            const wchar_t* label;
+        } objects[] = {{OBJID_CLIENT, L"client"}, {OBJID_MENU, L"menu"}, {OBJID_WINDOW, L"window"}};
+        for (const auto& object : objects) {
+            IAccessible* accessible = nullptr;
+            // As a screen reader asks (the window's answer to WM_GETOBJECT, else the system's
+            // standard object), then the system's standard object itself.
+            HRESULT found = popup ? ::AccessibleObjectFromWindow(popup, static_cast<DWORD>(object.id), IID_IAccessible,
+                                                                 reinterpret_cast<void**>(&accessible))
+                                  : E_FAIL;
+            if (FAILED(found) || !accessible) {
+                const HRESULT asked = found;
+                found = popup ? ::CreateStdAccessibleObject(popup, object.id, IID_IAccessible,
+                                                            reinterpret_cast<void**>(&accessible))
+                              : E_FAIL;
+                names.push_back(std::wstring(object.label) + L": from window hr=" +
+                                std::to_wstring(static_cast<unsigned long>(asked)) + L", standard hr=" +
+                                std::to_wstring(static_cast<unsigned long>(found)));
+                if (FAILED(found) || !accessible) {
+                    continue;
+                }
+            }
             long children = 0;
             accessible->get_accChildCount(&children);
-            names.push_back(L"children: " + std::to_wstring(children));
+            std::wstring line = std::wstring(object.label) + L": " + std::to_wstring(children) + L" children;";
             for (long child = 0; child <= 2; ++child) {
                 VARIANT which;
                 which.vt = VT_I4;
                 which.lVal = child;
                 BSTR name = nullptr;
                 const HRESULT result = accessible->get_accName(which, &name);
-                names.push_back(std::to_wstring(child) + L": " + (name ? name : L"(none)") + L" hr=" +
-                                std::to_wstring(static_cast<unsigned long>(result)));
+                line += L" " + std::to_wstring(child) + L"=" + (name ? name : L"(none)") + L" hr=" +
+                        std::to_wstring(static_cast<unsigned long>(result)) + L";";
+                if (object.id == OBJID_CLIENT && child > 0) {
+                    clientItems.push_back(name ? name : L"");
+                }
                 ::SysFreeString(name);
             }
+            names.push_back(line);
             accessible->Release();
-        } else {
-            names.push_back(popup ? L"no accessible object" : L"no popup");
         }
         if (popup) {
             ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -396,7 +423,10 @@ TEST_F(PopupTracking, WhatTheSystemsAccessibilityNamesInThePopup) {
     for (const std::wstring& line : names) {
         std::printf("popup accessibility: %ls\n", line.c_str());
     }
-    EXPECT_FALSE(names.empty());
+    ASSERT_TRUE(popupFound);
+    if (!clientItems.empty()) {
+        EXPECT_EQ(clientItems, (std::vector<std::wstring>{L"Open", L"Exit"}));
+    }
 }
 
 } // namespace
