@@ -332,6 +332,11 @@ TEST_F(PopupTracking, AnItemsRecordLivesAsLongAsTheItem) {
     EXPECT_EQ(menu_items::LiveCount(), before);
     ASSERT_TRUE(menu.ModifyMenu(1, MF_BYPOSITION, 2, u"two"));
     EXPECT_EQ(menu_items::LiveCount(), before - 1);
+    MENUITEMINFOW text{};
+    text.cbSize = sizeof text;
+    text.fMask = MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfoW(menu.GetSafeHmenu(), 1, TRUE, &text));
+    EXPECT_EQ(text.dwItemData, 0u); // no pointer to the record gone
     // A failed change keeps the item's record and makes none.
     EXPECT_FALSE(menu.ModifyMenu(9, MF_BYPOSITION, 9, UINT_PTR{0x999}));
     EXPECT_FALSE(menu.AppendMenu(MF_POPUP, 0, UINT_PTR{0x998})); // no such popup

@@ -74,8 +74,15 @@ BOOL Modify(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, const Ite
         if ((flags & MF_OWNERDRAW) != 0) {
             menu_items::Release(held.itemData);
         }
-    } else if (found) {
+    } else if (found && menu_items::ProgramData(before.dwItemData) != before.dwItemData) {
         menu_items::Release(before.dwItemData);
+        // An item made over as text keeps the data it held: no pointer to a record gone.
+        if ((flags & MF_OWNERDRAW) == 0) {
+            MENUITEMINFOW cleared{};
+            cleared.cbSize = sizeof cleared;
+            cleared.fMask = MIIM_DATA;
+            ::SetMenuItemInfoW(menu, position, (flags & MF_BYPOSITION) != 0, &cleared);
+        }
     }
     return modified;
 }
