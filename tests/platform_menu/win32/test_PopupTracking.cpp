@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -86,6 +87,9 @@ public:
             RECT rect = draw->rcItem;
             CDC::FromHandle(draw->hDC)->DrawText(word->second, &rect, DT_SINGLELINE);
         }
+        if (onDraw) {
+            onDraw(*draw);
+        }
         if (nested) {
             nestedResult = nested->TrackPopupMenu(TPM_RETURNCMD, 0, 0, nullptr);
             nested = nullptr;
@@ -93,6 +97,7 @@ public:
     }
     // The words drawn for an item, by its data (none: nothing drawn).
     std::map<UINT_PTR, std::u16string> words;
+    std::function<void(const DRAWITEMSTRUCT&)> onDraw;
     std::vector<UINT_PTR> measuredData;
     std::vector<UINT_PTR> drawnData;
     std::vector<LONG> drawHeights;
@@ -297,6 +302,18 @@ TEST_F(PopupTracking, OwnerDrawnItemsAreNamedForScreenReadersAndTheProgramKeepsI
     ASSERT_TRUE(menu.AppendMenu(MF_SEPARATOR, 0, UINT_PTR{0x103}));
     ASSERT_TRUE(menu.AppendMenu(MF_STRING, 4, UINT_PTR{0x104}));
     menu.words = {{0x101, u"&Open"}, {0x102, u"E&xit\tCtrl+Q"}, {0x104, u"Fish && Chips&"}};
+    // A reader may ask as soon as the popup opens: every item is named before the popup's first
+    // paint (a draw into the popup's window, not one off screen).
+    std::vector<std::wstring> atFirstPaint;
+    menu.onDraw = [this, &atFirstPaint](const DRAWITEMSTRUCT& draw) {
+        if (!atFirstPaint.empty() || ::WindowFromDC(draw.hDC) == nullptr) {
+            return;
+        }
+        for (UINT at = 0; at < 4; ++at) {
+            DWORD signature = 0;
+            atFirstPaint.push_back(SystemsName(menu.GetSafeHmenu(), at, &signature));
+        }
+    };
     KeysIntoPopup keys({VK_ESCAPE});
     EXPECT_EQ(Track(TPM_RETURNCMD), 0);
     ASSERT_TRUE(keys.Join());
@@ -310,6 +327,7 @@ TEST_F(PopupTracking, OwnerDrawnItemsAreNamedForScreenReadersAndTheProgramKeepsI
         EXPECT_EQ(SystemsName(menu.GetSafeHmenu(), item.position, &signature), item.name) << item.position;
         EXPECT_EQ(signature, static_cast<DWORD>(MSAA_MENU_SIG)) << item.position;
     }
+    EXPECT_EQ(atFirstPaint, (std::vector<std::wstring>{L"Open", L"Exit\tCtrl+Q", L"(no name)", L"Fish & Chips&"}));
     // The separator draws no words: it is marked, and nameless.
     DWORD signature = 0;
     EXPECT_EQ(SystemsName(menu.GetSafeHmenu(), 2, &signature), L"(no name)");
