@@ -1,6 +1,7 @@
 // Menus over Win32 handles: items by position and by command, popups, destruction, and which
 // object a handle belongs to.
 #include "platform/menu/CMenu.h"
+#include "platform/menu/win32/ItemRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,13 @@ UINT State(const CMenu& menu, UINT item, UINT flags) {
     return ::GetMenuState(menu.GetSafeHmenu(), item, flags);
 }
 
+// The program's data of an owner-drawn item (the system holds the layer's record, which keeps it).
 ULONG_PTR ItemData(const CMenu& menu, UINT item, bool byPosition) {
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_DATA;
-    return ::GetMenuItemInfoW(menu.GetSafeHmenu(), item, byPosition, &info) ? info.dwItemData : 0;
+    return ::GetMenuItemInfoW(menu.GetSafeHmenu(), item, byPosition, &info) ? menu_items::ProgramData(info.dwItemData)
+                                                                             : 0;
 }
 
 TEST(Win32MenuItems, AppendModifyAndQueryByPositionAndByCommand) {

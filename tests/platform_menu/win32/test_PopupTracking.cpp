@@ -1,14 +1,22 @@
 // The desktop's popup tracking: owner-drawn items are measured and drawn through the owner window
 // and then by the CMenu attached to their menu; keys walk the items and choose one, whose command
 // is returned or posted to the owner.
+#include "platform/gdi/CDC.h"
 #include "platform/menu/CMenu.h"
+#include "platform/menu/win32/ItemRecords.h"
 #include "platform/menu/win32/PopupTracking.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +32,8 @@ const bool g_perMonitorAware =
 struct OwnerLog {
     int measureRequests = 0;
     int drawRequests = 0;
+    // The item data each request handed the owner.
+    std::vector<ULONG_PTR> data;
     std::vector<WPARAM> commands;
 };
 OwnerLog g_owner;
@@ -32,9 +42,11 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_MEASUREITEM:
         ++g_owner.measureRequests;
+        g_owner.data.push_back(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemData);
         return TRUE;
     case WM_DRAWITEM:
         ++g_owner.drawRequests;
+        g_owner.data.push_back(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->itemData);
         return TRUE;
     case WM_COMMAND:
         g_owner.commands.push_back(wParam);
@@ -71,12 +83,21 @@ public:
         drawHeights.push_back(draw->rcItem.bottom - draw->rcItem.top);
         if (draw->hDC == nullptr) {
             drawnWithoutContext = true;
+        } else if (const auto word = words.find(draw->itemData); word != words.end()) {
+            RECT rect = draw->rcItem;
+            CDC::FromHandle(draw->hDC)->DrawText(word->second, &rect, DT_SINGLELINE);
+        }
+        if (onDraw) {
+            onDraw(*draw);
         }
         if (nested) {
             nestedResult = nested->TrackPopupMenu(TPM_RETURNCMD, 0, 0, nullptr);
             nested = nullptr;
         }
     }
+    // The words drawn for an item, by its data (none: nothing drawn).
+    std::map<UINT_PTR, std::u16string> words;
+    std::function<void(const DRAWITEMSTRUCT&)> onDraw;
     std::vector<UINT_PTR> measuredData;
     std::vector<UINT_PTR> drawnData;
     std::vector<LONG> drawHeights;
@@ -260,6 +281,175 @@ TEST_F(PopupTracking, ThePopupOpensAtTheLogicalPointsPixels) {
     }
     EXPECT_NEAR(keys.Rect().left, ::MulDiv(50, dpi, 96), 2);
     EXPECT_NEAR(keys.Rect().top, ::MulDiv(60, dpi, 96), 2);
+}
+
+
+// What a screen reader is told of an owner-drawn item comes from the MSAAMENUINFO at the start of
+// the item data the system holds: the words the item's owner draws, without mnemonic marks.
+std::wstring SystemsName(HMENU menu, UINT position, DWORD* signature) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    if (!::GetMenuItemInfoW(menu, position, TRUE, &info) || info.dwItemData == 0) {
+        return L"(no data)";
+    }
+    const auto* accessible = reinterpret_cast<const MSAAMENUINFO*>(info.dwItemData);
+    *signature = accessible->dwMSAASignature;
+    return accessible->pszWText ? std::wstring(accessible->pszWText, accessible->cchWText) : L"(no name)";
+}
+
+TEST_F(PopupTracking, OwnerDrawnItemsAreNamedForScreenReadersAndTheProgramKeepsItsData) {
+    ASSERT_TRUE(menu.AppendMenu(MF_SEPARATOR, 0, UINT_PTR{0x103}));
+    ASSERT_TRUE(menu.AppendMenu(MF_STRING, 4, UINT_PTR{0x104}));
+    menu.words = {{0x101, u"&Open"}, {0x102, u"E&xit\tCtrl+Q"}, {0x104, u"Fish && Chips&"}};
+    // A reader may ask as soon as the popup opens: every item is named before the popup's first
+    // paint (a draw into the popup's window, not one off screen).
+    std::vector<std::wstring> atFirstPaint;
+    menu.onDraw = [this, &atFirstPaint](const DRAWITEMSTRUCT& draw) {
+        if (!atFirstPaint.empty() || ::WindowFromDC(draw.hDC) == nullptr) {
+            return;
+        }
+        for (UINT at = 0; at < 4; ++at) {
+            DWORD signature = 0;
+            atFirstPaint.push_back(SystemsName(menu.GetSafeHmenu(), at, &signature));
+        }
+    };
+    KeysIntoPopup keys({VK_ESCAPE});
+    EXPECT_EQ(Track(TPM_RETURNCMD), 0);
+    ASSERT_TRUE(keys.Join());
+
+    const struct {
+        UINT position;
+        const wchar_t* name;
+    } cases[] = {{0, L"Open"}, {1, L"Exit\tCtrl+Q"}, {3, L"Fish & Chips&"}};
+    for (const auto& item : cases) {
+        DWORD signature = 0;
+        EXPECT_EQ(SystemsName(menu.GetSafeHmenu(), item.position, &signature), item.name) << item.position;
+        EXPECT_EQ(signature, static_cast<DWORD>(MSAA_MENU_SIG)) << item.position;
+    }
+    EXPECT_EQ(atFirstPaint, (std::vector<std::wstring>{L"Open", L"Exit\tCtrl+Q", L"(no name)", L"Fish & Chips&"}));
+    // The separator draws no words: it is marked, and nameless.
+    DWORD signature = 0;
+    EXPECT_EQ(SystemsName(menu.GetSafeHmenu(), 2, &signature), L"(no name)");
+    EXPECT_EQ(signature, static_cast<DWORD>(MSAA_MENU_SIG));
+
+    // Every request, to the owner and to the menu, carried the program's own data.
+    const std::vector<UINT_PTR> ours{0x101, 0x102, 0x103, 0x104};
+    const auto isOurs = [&ours](ULONG_PTR data) { return std::find(ours.begin(), ours.end(), data) != ours.end(); };
+    EXPECT_EQ(menu.measuredData, ours);
+    ASSERT_FALSE(menu.drawnData.empty());
+    EXPECT_TRUE(std::all_of(menu.drawnData.begin(), menu.drawnData.end(), isOurs));
+    ASSERT_FALSE(g_owner.data.empty());
+    EXPECT_TRUE(std::all_of(g_owner.data.begin(), g_owner.data.end(), isOurs));
+}
+
+TEST_F(PopupTracking, AnItemsRecordLivesAsLongAsTheItem) {
+    const std::size_t before = menu_items::LiveCount();
+    // Made over: the old record goes, the new one holds the new data; a text item holds none.
+    ASSERT_TRUE(menu.ModifyMenu(0, MF_BYPOSITION, 1, UINT_PTR{0x111}));
+    EXPECT_EQ(menu_items::LiveCount(), before);
+    ASSERT_TRUE(menu.ModifyMenu(1, MF_BYPOSITION, 2, u"two"));
+    EXPECT_EQ(menu_items::LiveCount(), before - 1);
+    MENUITEMINFOW text{};
+    text.cbSize = sizeof text;
+    text.fMask = MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfoW(menu.GetSafeHmenu(), 1, TRUE, &text));
+    EXPECT_EQ(text.dwItemData, 0u); // no pointer to the record gone
+    // A failed change keeps the item's record and makes none.
+    EXPECT_FALSE(menu.ModifyMenu(9, MF_BYPOSITION, 9, UINT_PTR{0x999}));
+    EXPECT_FALSE(menu.AppendMenu(MF_POPUP, 0, UINT_PTR{0x998})); // no such popup
+    EXPECT_EQ(menu_items::LiveCount(), before - 1);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    ASSERT_TRUE(::GetMenuItemInfoW(menu.GetSafeHmenu(), 0, TRUE, &info));
+    EXPECT_EQ(menu_items::ProgramData(info.dwItemData), UINT_PTR{0x111});
+
+    // A menu's items and its popups' go with it.
+    CMenu inner;
+    ASSERT_TRUE(inner.CreatePopupMenu());
+    ASSERT_TRUE(inner.AppendMenu(MF_STRING, 7, UINT_PTR{0x201}));
+    ASSERT_TRUE(menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(inner.GetSafeHmenu()), UINT_PTR{0x103}));
+    EXPECT_EQ(menu_items::LiveCount(), before + 1);
+    ASSERT_TRUE(menu.DestroyMenu());
+    EXPECT_EQ(menu_items::LiveCount(), before - 1 - 1);
+}
+
+// What the system's accessibility makes of the open popup. On Windows the menu proxy reads the
+// MSAAMENUINFO and names the items by it. Wine (8.0 here) gives no object for a menu popup at all
+// (E_NOINTERFACE for its client and window, E_NOTIMPL for OBJID_MENU): what it answered is printed,
+// and the names are checked wherever a system gives them.
+TEST_F(PopupTracking, WhatTheSystemsAccessibilityNamesInThePopup) {
+    menu.words = {{0x101, u"&Open"}, {0x102, u"E&xit"}};
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> clientItems; // the names of the client's children 1 and 2
+    bool popupFound = false;
+    std::thread reader([&names, &clientItems, &popupFound] {
+        ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        HWND popup = nullptr;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!popup && std::chrono::steady_clock::now() < until) {
+            ::EnumWindows(FindOurPopup, reinterpret_cast<LPARAM>(&popup));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        popupFound = popup != nullptr;
+        const struct {
+            LONG id;
+            const wchar_t* label;
+        } objects[] = {{OBJID_CLIENT, L"client"}, {OBJID_MENU, L"menu"}, {OBJID_WINDOW, L"window"}};
+        for (const auto& object : objects) {
+            IAccessible* accessible = nullptr;
+            // As a screen reader asks (the window's answer to WM_GETOBJECT, else the system's
+            // standard object), then the system's standard object itself.
+            HRESULT found = popup ? ::AccessibleObjectFromWindow(popup, static_cast<DWORD>(object.id), IID_IAccessible,
+                                                                 reinterpret_cast<void**>(&accessible))
+                                  : E_FAIL;
+            if (FAILED(found) || !accessible) {
+                const HRESULT asked = found;
+                found = popup ? ::CreateStdAccessibleObject(popup, object.id, IID_IAccessible,
+                                                            reinterpret_cast<void**>(&accessible))
+                              : E_FAIL;
+                names.push_back(std::wstring(object.label) + L": from window hr=" +
+                                std::to_wstring(static_cast<unsigned long>(asked)) + L", standard hr=" +
+                                std::to_wstring(static_cast<unsigned long>(found)));
+                if (FAILED(found) || !accessible) {
+                    continue;
+                }
+            }
+            long children = 0;
+            accessible->get_accChildCount(&children);
+            std::wstring line = std::wstring(object.label) + L": " + std::to_wstring(children) + L" children;";
+            for (long child = 0; child <= 2; ++child) {
+                VARIANT which;
+                which.vt = VT_I4;
+                which.lVal = child;
+                BSTR name = nullptr;
+                const HRESULT result = accessible->get_accName(which, &name);
+                line += L" " + std::to_wstring(child) + L"=" + (name ? name : L"(none)") + L" hr=" +
+                        std::to_wstring(static_cast<unsigned long>(result)) + L";";
+                if (object.id == OBJID_CLIENT && child > 0) {
+                    clientItems.push_back(name ? name : L"");
+                }
+                ::SysFreeString(name);
+            }
+            names.push_back(line);
+            accessible->Release();
+        }
+        if (popup) {
+            ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+            ::PostMessageW(popup, WM_KEYUP, VK_ESCAPE, 0);
+        }
+        ::CoUninitialize();
+    });
+    Track(TPM_RETURNCMD);
+    reader.join();
+    for (const std::wstring& line : names) {
+        std::printf("popup accessibility: %ls\n", line.c_str());
+    }
+    ASSERT_TRUE(popupFound);
+    if (!clientItems.empty()) {
+        EXPECT_EQ(clientItems, (std::vector<std::wstring>{L"Open", L"Exit"}));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/gui/win32/MessageLoop.h"
 #include "platform/gui/win32/WindowScale.h"
 #include "platform/menu/CMenu.h"
+#include "platform/menu/win32/ItemRecords.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -157,7 +158,8 @@ UINT MenuItemFlags(const CMenu& menu, UINT item, UINT flags) {
 
 UINT_PTR MenuItemData(const CMenu& menu, UINT item, UINT flags) {
     MENUITEMINFOW info{};
-    return ItemInfo(menu, item, flags, &info) ? info.dwItemData : 0;
+    // The system holds the layer's record for an owner-drawn item; the program's data is in it.
+    return ItemInfo(menu, item, flags, &info) ? menu_items::ProgramData(info.dwItemData) : 0;
 }
 
 // --- Ticks the test hands over ---

@@ -3,6 +3,7 @@
 #include "platform/base/win32/WideText.h"
 #include "platform/gdi/win32/ScreenCoordinates.h"
 #include "platform/gui/CWnd.h"
+#include "platform/menu/win32/ItemRecords.h"
 #include "platform/menu/win32/MenuHandles.h"
 #include "platform/menu/win32/PopupTracking.h"
 
@@ -44,14 +45,46 @@ BOOL Append(HMENU menu, UINT flags, UINT_PTR idNewItem, const ItemContent& conte
     if (!menu || !::IsMenu(menu) || !Normalize(flags, idNewItem)) {
         return FALSE;
     }
-    return ::AppendMenuW(menu, flags, idNewItem, content.Pointer(flags));
+    if ((flags & MF_OWNERDRAW) == 0) {
+        return ::AppendMenuW(menu, flags, idNewItem, content.Pointer(flags));
+    }
+    const ItemContent held{{}, menu_items::Make(menu, content.itemData)};
+    const BOOL appended = ::AppendMenuW(menu, flags, idNewItem, held.Pointer(flags));
+    if (!appended) {
+        menu_items::Release(held.itemData);
+    }
+    return appended;
 }
 
 BOOL Modify(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, const ItemContent& content) {
     if (!menu || !::IsMenu(menu) || !Normalize(flags, idNewItem)) {
         return FALSE;
     }
-    return ::ModifyMenuW(menu, position, flags, idNewItem, content.Pointer(flags));
+    // The item's record, if it had one, goes with what it held once the item holds something else.
+    MENUITEMINFOW before{};
+    before.cbSize = sizeof before;
+    before.fMask = MIIM_DATA;
+    const bool found = ::GetMenuItemInfoW(menu, position, (flags & MF_BYPOSITION) != 0, &before) != FALSE;
+    ItemContent held = content;
+    if ((flags & MF_OWNERDRAW) != 0) {
+        held.itemData = menu_items::Make(menu, content.itemData);
+    }
+    const BOOL modified = ::ModifyMenuW(menu, position, flags, idNewItem, held.Pointer(flags));
+    if (!modified) {
+        if ((flags & MF_OWNERDRAW) != 0) {
+            menu_items::Release(held.itemData);
+        }
+    } else if (found && menu_items::ProgramData(before.dwItemData) != before.dwItemData) {
+        menu_items::Release(before.dwItemData);
+        // An item made over as text keeps the data it held: no pointer to a record gone.
+        if ((flags & MF_OWNERDRAW) == 0) {
+            MENUITEMINFOW cleared{};
+            cleared.cbSize = sizeof cleared;
+            cleared.fMask = MIIM_DATA;
+            ::SetMenuItemInfoW(menu, position, (flags & MF_BYPOSITION) != 0, &cleared);
+        }
+    }
+    return modified;
 }
 
 } // namespace

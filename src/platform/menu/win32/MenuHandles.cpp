@@ -1,5 +1,7 @@
 #include "platform/menu/win32/MenuHandles.h"
 
+#include "platform/menu/win32/ItemRecords.h"
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -29,6 +31,7 @@ void Forget(HMENU menu) {
         object->ForgetHandle(menu);
     }
     Created().erase(menu);
+    menu_items::ForgetMenu(menu);
 }
 
 } // namespace

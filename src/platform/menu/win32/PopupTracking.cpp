@@ -1,9 +1,12 @@
 #include "platform/menu/win32/PopupTracking.h"
 
+#include "platform/gdi/TextCapture.h"
+#include "platform/menu/win32/ItemRecords.h"
 #include "platform/menu/win32/MenuHandles.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -40,6 +43,52 @@ HMENU MenuOfItem(HMENU menu, UINT id, ULONG_PTR data) {
     return nullptr;
 }
 
+// An item's draw request as the owner hears it, then the CMenu attached to the item's menu: both
+// see the program's own item data; the words drawn meanwhile name the item for screen readers.
+void DrawOwnerDrawnItem(HWND window, DRAWITEMSTRUCT* draw) {
+    const ULONG_PTR held = draw->itemData;
+    draw->itemData = menu_items::ProgramData(held);
+    const TextCapture words;
+    ::DefSubclassProc(window, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(draw));
+    if (MenuObject* object = menu_handles::Find(reinterpret_cast<HMENU>(draw->hwndItem))) {
+        object->DrawItem(draw);
+    }
+    if (!words.Runs().empty()) {
+        menu_items::Name(held, words.Runs().front().text);
+    }
+    draw->itemData = held;
+}
+
+// A screen reader may ask for an item's name as soon as the popup opens, before its first paint:
+// a measured item is drawn once, off screen, for its words.
+void DrawForWords(HWND window, HMENU menu, const MEASUREITEMSTRUCT& measure) {
+    const HDC screen = ::GetDC(nullptr);
+    const HDC dc = ::CreateCompatibleDC(screen);
+    const LONG width = std::max<LONG>(1, static_cast<LONG>(measure.itemWidth));
+    const LONG height = std::max<LONG>(1, static_cast<LONG>(measure.itemHeight));
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    ::ReleaseDC(nullptr, screen);
+    if (dc && bitmap) {
+        const HGDIOBJ old = ::SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = ODT_MENU;
+        draw.itemID = measure.itemID;
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.hwndItem = reinterpret_cast<HWND>(menu);
+        draw.hDC = dc;
+        draw.rcItem = RECT{0, 0, width, height};
+        draw.itemData = measure.itemData;
+        DrawOwnerDrawnItem(window, &draw);
+        ::SelectObject(dc, old);
+    }
+    if (bitmap) {
+        ::DeleteObject(bitmap);
+    }
+    if (dc) {
+        ::DeleteDC(dc);
+    }
+}
+
 // Sits in front of the owner's window procedure while the popup is tracked. The owner hears each
 // measure and draw request of a menu item first, as it always does; then the CMenu attached to
 // the item's menu measures or draws it.
@@ -51,10 +100,16 @@ LRESULT CALLBACK RelayOwnerDraw(HWND window, UINT message, WPARAM wParam, LPARAM
         if (!measure || measure->CtlType != ODT_MENU) {
             break;
         }
+        const ULONG_PTR held = measure->itemData;
+        const HMENU menu = MenuOfItem(reinterpret_cast<HMENU>(tracked), measure->itemID, held);
+        measure->itemData = menu_items::ProgramData(held);
         ::DefSubclassProc(window, message, wParam, lParam);
-        const HMENU menu = MenuOfItem(reinterpret_cast<HMENU>(tracked), measure->itemID, measure->itemData);
         if (MenuObject* object = menu_handles::Find(menu)) {
             object->MeasureItem(measure);
+        }
+        measure->itemData = held;
+        if (menu) {
+            DrawForWords(window, menu, *measure);
         }
         return TRUE;
     }
@@ -63,10 +118,7 @@ LRESULT CALLBACK RelayOwnerDraw(HWND window, UINT message, WPARAM wParam, LPARAM
         if (!draw || draw->CtlType != ODT_MENU) {
             break;
         }
-        ::DefSubclassProc(window, message, wParam, lParam);
-        if (MenuObject* object = menu_handles::Find(reinterpret_cast<HMENU>(draw->hwndItem))) {
-            object->DrawItem(draw);
-        }
+        DrawOwnerDrawnItem(window, draw);
         return TRUE;
     }
     case WM_NCDESTROY:
