@@ -5,21 +5,6 @@
 
 namespace gui_test {
 
-namespace {
-
-// Wine's browser stand-in adds a '/' after a bare host ("http://192.0.2.7/") before it hands the
-// address on; the program handed it without one, as it does on Linux.
-[[maybe_unused]] std::string WithoutWinesSlash(std::string address) {
-    const std::size_t scheme = address.find("://");
-    if (scheme != std::string::npos && address.size() > scheme + 4 && address.back() == '/' &&
-        address.find('/', scheme + 3) == address.size() - 1) {
-        address.pop_back();
-    }
-    return address;
-}
-
-} // namespace
-
 std::vector<std::string> FakeOpener::WaitForCall(std::chrono::milliseconds timeout) const {
     // The queue runs meanwhile: the program may hand the address on from its own loop.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -31,11 +16,6 @@ std::vector<std::string> FakeOpener::WaitForCall(std::chrono::milliseconds timeo
     for (std::string line; std::getline(in, line);) {
         args.push_back(line);
     }
-#ifdef _WIN32
-    if (!args.empty()) {
-        args.front() = WithoutWinesSlash(args.front());
-    }
-#endif
     return args;
 }
 
