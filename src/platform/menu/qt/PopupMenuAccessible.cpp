@@ -1,5 +1,6 @@
 #include "platform/menu/qt/PopupMenuAccessible.h"
 
+#include "platform/menu/MenuWords.h"
 #include "platform/menu/qt/PopupMenuWidget.h"
 
 #include <QAccessible>
@@ -9,18 +10,6 @@
 #include <QWindow>
 
 namespace {
-
-// The words as read: '&' before a character marks its mnemonic, "&&" is a plain '&'.
-QString WithoutMnemonics(const std::u16string& text) {
-    QString words;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) {
-            ++i;
-        }
-        words += QChar(text[i]);
-    }
-    return words;
-}
 
 class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
@@ -49,7 +38,7 @@ public:
     }
     QString text(QAccessible::Text t) const override {
         const TrackedMenuItem* words = Words();
-        return words && t == QAccessible::Name ? WithoutMnemonics(words->text) : QString();
+        return words && t == QAccessible::Name ? QString::fromStdU16String(WithoutMnemonics(words->text)) : QString();
     }
     QRect rect() const override {
         if (!m_popup) {

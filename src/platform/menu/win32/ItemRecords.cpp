@@ -1,5 +1,7 @@
 #include "platform/menu/win32/ItemRecords.h"
 
+#include "platform/menu/MenuWords.h"
+
 #include <oleacc.h>
 
 #include <memory>
@@ -28,18 +30,6 @@ ItemRecord* Find(ULONG_PTR held) {
     return found == Records().end() ? nullptr : found->second.get();
 }
 
-// The words as read: '&' before a character marks it as the mnemonic, "&&" is a plain '&'.
-std::wstring WithoutMnemonics(std::u16string_view text) {
-    std::wstring words;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) {
-            ++i;
-        }
-        words.push_back(static_cast<wchar_t>(text[i]));
-    }
-    return words;
-}
-
 } // namespace
 
 namespace menu_items {
@@ -63,7 +53,8 @@ void Name(ULONG_PTR held, std::u16string_view drawn) {
     if (!record) {
         return;
     }
-    record->name = WithoutMnemonics(drawn);
+    const std::u16string words = WithoutMnemonics(drawn);
+    record->name.assign(words.begin(), words.end());
     record->accessible.cchWText = static_cast<DWORD>(record->name.size());
     record->accessible.pszWText = record->name.data();
 }
